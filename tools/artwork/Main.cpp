@@ -321,9 +321,9 @@ Canvas drawTrack(int height)
 Canvas drawHandle()
 {
     Canvas c(kHandleWidth, kHandleHeight, kSurface);
-    const Shape body = roundedRect(0, 0, kHandleWidth, kHandleHeight, 2.5);
+    const Shape body = roundedRect(0, 0, kHandleWidth, kHandleHeight, 3.5);
     c.fill(body, kOutline);
-    c.fill(roundedRect(1, 1, kHandleWidth - 1, kHandleHeight - 1, 1.8),
+    c.fill(roundedRect(1, 1, kHandleWidth - 1, kHandleHeight - 1, 2.6),
            [](double, double y) { return mix(kMetalLight, kMetalDark, y / kHandleHeight); });
     c.fillPixels(2, 1, kHandleWidth - 2, 2, rgb(246, 247, 249), 0.8);
     c.fillPixels(3, 3, kHandleWidth - 3, 4, kMetalDark, 0.55);
