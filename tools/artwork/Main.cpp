@@ -244,9 +244,9 @@ Canvas drawBackground(const Fonts& f)
     const int contentRight = sliderLeft(kSliderCount - 1) - kReadoutInset + kReadoutWidth;
     c.text(f.title, contentLeft + 1, 36, "Thrummelgrinder", kBandEdge);
     c.text(f.title, contentLeft, 35, "Thrummelgrinder", kLabel);
-    c.text(f.tagline, contentLeft + 1, 47, "drum distortion and bit reduction", kMuted, 0.4);
+    c.text(f.tagline, contentLeft + 1, 47, "drum distortion and bit reduction", kMuted);
     c.textRight(f.vendor, contentRight, 35, "Vantorlyx", kAccent, 1.0);
-    c.textRight(f.credits, contentRight, 47, "audio tools", kMuted, 0.6);
+    c.textRight(f.credits, contentRight, 47, "audio tools", kMuted);
 
     // Slider labels, centred over their tracks; neighbours alternate between two rows so
     // that long words have room, the upper row with a short stem down to its track.
@@ -288,8 +288,7 @@ Canvas drawBackground(const Fonts& f)
     // Footer: the picture and the credits.
     grinderPicture(c, kPanelWidth / 2.0, 296);
     c.textCentred(f.credits, kPanelWidth / 2.0, 338,
-                  "Thrummelgrinder 1.0  \xC2\xB7  made by Vantorlyx  \xC2\xB7  crunch responsibly", kMuted,
-                  0.3);
+                  "Thrummelgrinder 1.0  \xC2\xB7  made by Vantorlyx  \xC2\xB7  crunch responsibly", kMuted);
     return c;
 }
 
