@@ -145,15 +145,4 @@ void Canvas::textRight(const Font& font, double right, int baseline, const std::
     text(font, std::floor(right - font.measure(s, tracking) + 0.5), baseline, s, color, tracking);
 }
 
-void Canvas::paste(const Canvas& source, int x, int y)
-{
-    for (int j = 0; j < source.height(); ++j)
-    {
-        for (int i = 0; i < source.width(); ++i)
-        {
-            blend(x + i, y + j, source.at(i, j), 1.0);
-        }
-    }
-}
-
 } // namespace artwork

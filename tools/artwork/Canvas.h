@@ -72,9 +72,6 @@ public:
     void textRight(const Font& font, double right, int baseline, const std::string& s, const Rgb& color,
                    double tracking = 0.0);
 
-    // Opaque copy of another canvas with its top-left corner at (x, y).
-    void paste(const Canvas& source, int x, int y);
-
 private:
     int w;
     int h;

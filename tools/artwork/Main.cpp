@@ -52,7 +52,6 @@ constexpr int kSliderCount = 9;
 constexpr int kSliderLeft = 45;
 constexpr int kSliderPitch = kTrackWidth + 15;
 constexpr int kSliderTop = 90;
-constexpr int kHandleInset = 1;
 constexpr int kReadoutWidth = 37;
 constexpr int kReadoutHeight = 15;
 constexpr int kReadoutInset = 3;
