@@ -60,14 +60,14 @@ constexpr int kButtonTop = 220;
 constexpr int kSwitchLeft = 3 * kSliderPitch;
 constexpr int kSwitchTop = 220;
 
-struct SliderSpec
+struct SliderLook
 {
     const char* label;
     bool isLong;
 };
 
 // Left to right: in the order of the panel, not of the parameters.
-constexpr SliderSpec kSliders[kSliderCount] = {
+constexpr SliderLook kSliders[kSliderCount] = {
     {"in-gain", false},   {"pre-quantize", true},  {"cutoff", false},
     {"resonance", false}, {"distortion", true},    {"crackness", true},
     {"add-noize", true},  {"post-quantize", true}, {"out-gain", false},
