@@ -3,6 +3,7 @@
 #include "gui/GuiFrame.h"
 #include "platform/Input.h"
 #include "platform/Surface.h"
+#include "platform/Window.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -56,7 +57,8 @@ platform::SurfacePoint toSurface(const GuiPoint& p, const GuiPoint& offset)
 
 } // namespace
 
-DrawContext::DrawContext(GuiFrame* newFrame, platform::Surface* newNativeContext, void* newNativeWindow)
+DrawContext::DrawContext(GuiFrame* newFrame, platform::Surface* newNativeContext,
+                         platform::NativeWindow* newNativeWindow)
     : nativeContext(newNativeContext)
     , nativeWindow(newNativeWindow)
     , frame(newFrame)
@@ -75,7 +77,7 @@ DrawContext::DrawContext(GuiFrame* newFrame, platform::Surface* newNativeContext
     }
     if (nativeWindow != nullptr)
     {
-        platform::currentInput().getWindowOrigin(nativeWindow, windowOrigin.h, windowOrigin.v);
+        nativeWindow->getScreenOrigin(windowOrigin.h, windowOrigin.v);
     }
     if (nativeContext != nullptr)
     {

@@ -4,8 +4,9 @@
 
 namespace platform
 {
+class NativeWindow;
 class Surface;
-}
+} // namespace platform
 class GuiFrame;
 
 // A short-lived wrapper around one drawing surface: it owns the pen, brush and font it
@@ -22,13 +23,16 @@ class GuiFrame;
 class DrawContext
 {
 public:
-    DrawContext(GuiFrame* newFrame, platform::Surface* newNativeContext, void* newNativeWindow);
+    // The window, when given, is the one the surface draws on: mouse locations are taken
+    // relative to its top-left corner.
+    DrawContext(GuiFrame* newFrame, platform::Surface* newNativeContext,
+                platform::NativeWindow* newNativeWindow);
     // Puts back the objects the surface held at construction and deletes this context's
     // own; the surface itself belongs to whoever made the context.
     virtual ~DrawContext();
 
     platform::Surface* getNativeContext() const { return nativeContext; }
-    void* getNativeWindow() const { return nativeWindow; }
+    platform::NativeWindow* getNativeWindow() const { return nativeWindow; }
     GuiFrame* getFrame() const { return frame; }
     const GuiPoint& getOffset() const { return offset; }
 
@@ -95,7 +99,7 @@ protected:
     GuiPoint windowOrigin;
     GuiPoint offset;
     platform::Surface* nativeContext;
-    void* nativeWindow;
+    platform::NativeWindow* nativeWindow;
     GuiFrame* frame;
     std::int32_t fontSize = 0;
     std::int32_t fontId = 0;

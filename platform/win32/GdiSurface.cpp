@@ -258,9 +258,9 @@ void deleteMemorySurface(Surface* surface)
     }
 }
 
-Surface* acquireWindowSurface(void* nativeWindow)
+Surface* acquireScreenSurface()
 {
-    HDC dc = GetDC(static_cast<HWND>(nativeWindow));
+    HDC dc = GetDC(nullptr);
     if (dc == nullptr)
     {
         return nullptr;
@@ -268,11 +268,11 @@ Surface* acquireWindowSurface(void* nativeWindow)
     return new (std::nothrow) GdiSurface(dc);
 }
 
-void releaseWindowSurface(void* nativeWindow, Surface* surface)
+void releaseScreenSurface(Surface* surface)
 {
     if (surface != nullptr)
     {
-        ReleaseDC(static_cast<HWND>(nativeWindow), dcOf(*surface));
+        ReleaseDC(nullptr, dcOf(*surface));
         delete surface;
     }
 }
