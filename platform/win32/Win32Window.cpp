@@ -55,26 +55,15 @@ void stopUsingWindowClass()
     }
 }
 
+// The system cursors of the shapes after Saved, in the order of CursorShape.
 LPCSTR systemCursor(CursorShape shape)
 {
-    switch (shape)
-    {
-    case CursorShape::Wait:
-        return reinterpret_cast<LPCSTR>(IDC_WAIT);
-    case CursorShape::SizeWestEast:
-        return reinterpret_cast<LPCSTR>(IDC_SIZEWE);
-    case CursorShape::SizeNorthSouth:
-        return reinterpret_cast<LPCSTR>(IDC_SIZENS);
-    case CursorShape::SizeAll:
-        return reinterpret_cast<LPCSTR>(IDC_SIZEALL);
-    case CursorShape::SizeNorthEastSouthWest:
-        return reinterpret_cast<LPCSTR>(IDC_SIZENESW);
-    case CursorShape::SizeNorthWestSouthEast:
-        return reinterpret_cast<LPCSTR>(IDC_SIZENWSE);
-    case CursorShape::Saved:
-        break;
-    }
-    return nullptr;
+    static const LPCSTR cursors[] = {
+        reinterpret_cast<LPCSTR>(IDC_WAIT),     reinterpret_cast<LPCSTR>(IDC_SIZEWE),
+        reinterpret_cast<LPCSTR>(IDC_SIZENS),   reinterpret_cast<LPCSTR>(IDC_SIZEALL),
+        reinterpret_cast<LPCSTR>(IDC_SIZENESW), reinterpret_cast<LPCSTR>(IDC_SIZENWSE),
+    };
+    return cursors[static_cast<int>(shape) - static_cast<int>(CursorShape::Wait)];
 }
 
 std::int32_t widthOf(const RECT& r)
