@@ -1,22 +1,26 @@
 # Fails when the layers leak: a portable folder (host, effect, editor, gui) that includes a
-# system window, drawing or font header or a backend folder of platform/, or gui/ that
-# includes effect/. Run as: cmake -DSOURCE_DIR=<repo> -P CheckLayers.cmake
-set(forbidden "^[ \t]*#[ \t]*include[ \t]*[<\"](windows\\.h|winuser\\.h|wingdi\\.h|X11/|ft2build\\.h|freetype/|fontconfig/|platform/(win32|raster|x11|headless)/)")
+# system window, drawing or font header or a backend folder of platform/; gui/ that includes
+# effect/, editor/ or host/ (it reaches its owner through gui/FrameOwner.h); a platform
+# backend that includes gui/. Run as: cmake -DSOURCE_DIR=<repo> -P CheckLayers.cmake
+set(forbidden "^[ \t]*#[ \t]*include[ \t]*[<\"](windows\\.h|winuser\\.h|wingdi\\.h|ole2\\.h|X11/|ft2build\\.h|freetype/|fontconfig/|platform/(win32|raster|x11|headless)/)")
 set(failures "")
-foreach(dir host effect editor gui)
+function(check_folder dir pattern)
     file(GLOB_RECURSE files ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp)
     foreach(file ${files})
         file(STRINGS ${file} lines REGEX "#[ \t]*include")
         foreach(line ${lines})
-            if(line MATCHES "${forbidden}")
-                list(APPEND failures "${file}: ${line}")
-            endif()
-            if(dir STREQUAL "gui" AND line MATCHES "[<\"]effect/")
+            if(line MATCHES "${pattern}")
                 list(APPEND failures "${file}: ${line}")
             endif()
         endforeach()
     endforeach()
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+foreach(dir host effect editor gui)
+    check_folder(${dir} "${forbidden}")
 endforeach()
+check_folder(gui "[<\"](effect|editor|host)/")
+check_folder(platform "[<\"]gui/")
 if(failures)
     list(JOIN failures "\n" text)
     message(FATAL_ERROR "Includes that cross the layers:\n${text}")
