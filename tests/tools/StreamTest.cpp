@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -25,11 +26,13 @@ TEST(Stream, StandardInputToStandardOutput)
     ScratchFolder folder;
     const Channels input = makeSignal(2, 5000, 8);
     writeSound(folder.path("in.wav"), input, kRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    for (const char* type : {"wav", "flac"})
+    // /dev/stdin names the pipe too: its first bytes must not be lost to the format check.
+    for (const auto& [type, inputName] :
+         {std::pair<std::string, std::string>{"wav", "-"}, {"wav", "/dev/stdin"}, {"flac", "-"}})
     {
-        SCOPED_TRACE(type);
+        SCOPED_TRACE(type + " from " + inputName);
         ToolCall call;
-        call.arguments = {"render", "-", "-", "--type", type, "--plugin", toolFixture("gain")};
+        call.arguments = {"render", inputName, "-", "--type", type, "--plugin", toolFixture("gain")};
         call.stdinPath = folder.path("in.wav");
         call.isStdinAPipe = true;
         call.stdoutPath = folder.path("out");
@@ -39,7 +42,7 @@ TEST(Stream, StandardInputToStandardOutput)
         const SoundFile out = readSound(folder.path("out"));
         ASSERT_EQ(out.channels.size(), 2u);
         ASSERT_EQ(out.channels[1].size(), input[1].size());
-        if (std::string(type) == "wav")
+        if (type == "wav")
         {
             EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
             EXPECT_EQ(out.channels, input);
@@ -214,6 +217,22 @@ TEST(Levels, ClippingIsCountedInAWarning)
     ASSERT_EQ(asFloat.exitCode, 0);
     EXPECT_TRUE(asFloat.err.empty()) << asFloat.err;
     EXPECT_EQ(readSound(folder.path("float.wav")).channels[0][0], 1.5f);
+}
+
+// Float WAV carries what readers of a non-PCM format chunk look for: the IEEE float format
+// code, the chunk's extension size (zero) and a fact chunk with the frame count.
+TEST(Stream, FloatWavHasTheFormatChunkReadersExpect)
+{
+    ScratchFolder folder;
+    ASSERT_EQ(runTool({"render", folder.path("out.wav"), "--rate", "8000"}).exitCode, 0);
+    const std::string bytes = fileBytes(folder.path("out.wav"));
+    ASSERT_GT(bytes.size(), 60u);
+    EXPECT_EQ(bytes.substr(12, 8), std::string("fmt \x12\0\0\0", 8)) << "a format chunk of 18 bytes";
+    EXPECT_EQ(bytes.substr(20, 2), std::string("\x03\0", 2)) << "IEEE float";
+    EXPECT_EQ(bytes.substr(36, 2), std::string("\0\0", 2)) << "an extension of no bytes";
+    const std::uint32_t frames = 8 * 8000;
+    EXPECT_EQ(bytes.substr(38, 12),
+              "fact" + std::string("\x04\0\0\0", 4) + std::string(reinterpret_cast<const char*>(&frames), 4));
 }
 
 TEST(Stream, VersionIsPrinted)

@@ -1,6 +1,7 @@
 #include "tools/thrummel/SoundReader.h"
 
 #include "tools/thrummel/AudioFile.h"
+#include "tools/thrummel/System.h"
 #include "tools/thrummel/ToolError.h"
 
 #include <algorithm>
@@ -112,24 +113,6 @@ std::size_t readFully(int descriptor, char* buffer, std::size_t count)
     return done;
 }
 
-bool writeFully(int descriptor, const char* buffer, std::size_t count)
-{
-    std::size_t done = 0;
-    while (done < count)
-    {
-        const ssize_t put = ::write(descriptor, buffer + done, count - done);
-        if (put < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (put <= 0)
-        {
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
 } // namespace
 
 struct SoundReader::Impl

@@ -1,6 +1,7 @@
 #include "tools/thrummel/SoundWriter.h"
 
 #include "tools/thrummel/AudioFile.h"
+#include "tools/thrummel/System.h"
 #include "tools/thrummel/ToolError.h"
 
 #include <cerrno>
@@ -64,24 +65,6 @@ std::string wavHeader(const SoundFormat& format, std::optional<std::uint64_t> fr
     return bytes;
 }
 
-bool writeAll(int descriptor, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t put = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (put <= 0)
-        {
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
 } // namespace
 
 struct SoundWriter::Impl
@@ -115,7 +98,8 @@ SoundWriter::SoundWriter(int descriptor, bool isSeekable, const std::string& new
         // WAV is simple enough to write here, which gives float files the format chunk other
         // readers expect and lets a stream carry WAV, which libsndfile will not write to a
         // descriptor it cannot go back in.
-        if (!writeAll(descriptor, wavHeader(format, frames)))
+        const std::string header = wavHeader(format, frames);
+        if (!writeFully(descriptor, header.data(), header.size()))
         {
             throw ToolError(ExitCode::kOutput, "cannot write " + name + ": " + std::strerror(errno));
         }
@@ -220,7 +204,7 @@ void SoundWriter::write(const float* const* source, std::size_t count)
                 }
             }
         }
-        if (!writeAll(impl->descriptor, bytes))
+        if (!writeFully(impl->descriptor, bytes.data(), bytes.size()))
         {
             throw ToolError(ExitCode::kOutput, "cannot write " + name + ": " + std::strerror(errno));
         }
@@ -270,7 +254,7 @@ void SoundWriter::finish()
         const std::uint64_t soundBytes = impl->framesWritten * static_cast<std::uint64_t>(format.channels) *
                                          static_cast<std::uint64_t>(bitsOf(format.encoding) / 8);
         // Chunks are padded to an even length.
-        if (soundBytes % 2 != 0 && !writeAll(impl->descriptor, std::string(1, '\0')))
+        if (soundBytes % 2 != 0 && !writeFully(impl->descriptor, "", 1))
         {
             throw ToolError(ExitCode::kOutput, "cannot write " + name + ": " + std::strerror(errno));
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // What thrummel needs from the operating system beyond files: the terminal, its own place
@@ -19,3 +20,7 @@ void prepareProcessSignals();
 // The file a signal should remove: the output being written. Empty: none. Called only from
 // the main thread; the signal handler reads a copy made here.
 void setPartialFile(const std::string& path);
+
+// Writes all count bytes to the descriptor, going on after partial and interrupted writes.
+// False when a write fails; errno says why.
+bool writeFully(int descriptor, const char* bytes, std::size_t count);

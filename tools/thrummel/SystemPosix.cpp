@@ -1,5 +1,6 @@
 #include "tools/thrummel/System.h"
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -76,4 +77,23 @@ void setPartialFile(const std::string& path)
     std::memcpy(gPartialPath, path.data(), length);
     gPartialPath[length] = '\0';
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool writeFully(int descriptor, const char* bytes, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count)
+    {
+        const ssize_t put = write(descriptor, bytes + done, count - done);
+        if (put < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (put <= 0)
+        {
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
 }
