@@ -170,6 +170,8 @@ TEST_P(StoppedRender, LeavesNoPartialFile)
     bytes.replace(bytes.find("data") + 4, 4, std::string("\xFF\xFF\xFF\xFF", 4));
     bytes.replace(4, 4, std::string("\xFF\xFF\xFF\xFF", 4));
 
+    // A tool that ends early must fail this test, not end the test program with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     int feed[2];
     ASSERT_EQ(pipe(feed), 0);
     const std::string out = folder.path("out.wav");

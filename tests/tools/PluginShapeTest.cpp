@@ -69,6 +69,7 @@ TEST_F(PluginShapes, SideChainInputsGetSilence)
     ASSERT_EQ(out.channels.size(), 2u);
     for (std::size_t channel = 0; channel < 2; ++channel)
     {
+        ASSERT_EQ(out.channels[channel].size(), input[channel].size());
         for (std::size_t n = 0; n < input[channel].size(); ++n)
         {
             ASSERT_EQ(out.channels[channel][n], 0.5f * input[channel][n])

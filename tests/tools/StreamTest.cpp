@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -71,6 +72,8 @@ TEST(Stream, EarlyErrorsComeBeforeTheSound)
     writeSound(folder.path("start.wav"), makeSignal(2, 1000, 3), kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     std::string start = fileBytes(folder.path("start.wav"));
     start.replace(start.find("data") + 4, 4, std::string("\xFF\xFF\xFF\xFF", 4));
+    // A tool that ends before the feeder writes must fail this test, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::string fifo = folder.path("endless");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
@@ -122,6 +125,7 @@ TEST(Stream, BatchGoesOnPastAFailure)
     const SoundFile snare = readSound(folder.path("crushed/snare.aiff"));
     EXPECT_EQ(kick.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     EXPECT_EQ(snare.format, SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
+    ASSERT_EQ(snare.channels.size(), 2u);
     EXPECT_EQ(snare.channels[0].size(), 700u);
 
     // With --type, the names take that type's extension; all succeeding exits 0.
@@ -216,7 +220,9 @@ TEST(Levels, ClippingIsCountedInAWarning)
         {"render", folder.path("hot.wav"), folder.path("float.wav"), "--plugin", toolFixture("gain")});
     ASSERT_EQ(asFloat.exitCode, 0);
     EXPECT_TRUE(asFloat.err.empty()) << asFloat.err;
-    EXPECT_EQ(readSound(folder.path("float.wav")).channels[0][0], 1.5f);
+    const SoundFile kept = readSound(folder.path("float.wav"));
+    ASSERT_FALSE(kept.channels[0].empty());
+    EXPECT_EQ(kept.channels[0][0], 1.5f);
 }
 
 // Float WAV carries what readers of a non-PCM format chunk look for: the IEEE float format

@@ -175,6 +175,9 @@ SoundFile readSound(const std::string& path)
     EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
     if (!file)
     {
+        // Two empty channels: the failure above is reported, and a test that goes on to
+        // look at a channel sees no samples instead of crashing.
+        sound.channels.assign(2, {});
         return sound;
     }
     sound.sampleRate = info.samplerate;
