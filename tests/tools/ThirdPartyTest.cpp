@@ -101,15 +101,21 @@ TEST(ThirdPartyVstPluginMain, MonoDelayCompensatorPassesEachChannel)
     ScratchFolder folder;
     const Channels input = makeSignal(2, 20000, 9);
     writeSound(folder.path("in.wav"), input, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    // Found by name in the plug-in folders, as a user would ask for it.
-    ASSERT_EQ(
-        runTool({"render", folder.path("in.wav"), folder.path("out.wav"), "--plugin", "comp-delay-mono"})
-            .exitCode,
-        0);
-    ASSERT_EQ(runTool({"render", folder.path("in.wav"), folder.path("dry.wav"), "--plugin", kPlugin, "--set",
-                       "wet=0"})
-                  .exitCode,
-              0);
+    // Found by name in the plug-in folders, as a user would ask for it. The library keeps
+    // some memory it allocates when loaded after it is unloaded, which the leak checker of a
+    // sanitizer build would report as thrummel's.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"render", folder.path("in.wav"), folder.path("out.wav"), "--plugin",
+                                   "comp-delay-mono"},
+          std::vector<std::string>{"render", folder.path("in.wav"), folder.path("dry.wav"), "--plugin",
+                                   kPlugin, "--set", "wet=0"}})
+    {
+        ToolCall call;
+        call.arguments = arguments;
+        call.environment = {"ASAN_OPTIONS=detect_leaks=0"};
+        const ToolRun run = runTool(call);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
     const SoundFile out = readSound(folder.path("out.wav"));
     ASSERT_EQ(out.channels.size(), 2u);
     for (std::size_t channel = 0; channel < 2; ++channel)
