@@ -128,6 +128,16 @@ TEST(Stream, BatchGoesOnPastAFailure)
     ASSERT_EQ(snare.channels.size(), 2u);
     EXPECT_EQ(snare.channels[0].size(), 700u);
 
+    // Two inputs of one name: the second would replace the first's output, and is refused.
+    std::filesystem::create_directory(folder.path("more"));
+    writeSound(folder.path("more/kick.wav"), makeSignal(2, 100, 1), kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const ToolRun twice = runTool(
+        {"render", "-o", folder.path("crushed"), folder.path("kick.wav"), folder.path("more/kick.wav")});
+    EXPECT_EQ(twice.exitCode, 8) << twice.err;
+    EXPECT_NE(twice.err.find("was just rendered to it"), std::string::npos) << twice.err;
+    EXPECT_EQ(readSound(folder.path("crushed/kick.wav")).channels[0].size(), 500u)
+        << "the first kick was replaced";
+
     // With --type, the names take that type's extension; all succeeding exits 0.
     const ToolRun typed =
         runTool({"render", "-o", folder.path("crushed"), "--type", "flac", "--", folder.path("kick.wav")});

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -303,6 +304,7 @@ int renderBatch(const Options& options, const std::string& pluginPath)
         throw ToolError(ExitCode::kOutput, "output folder " + options.outputFolder + " does not exist");
     }
     int failures = 0;
+    std::map<std::string, std::string> written; // output name → the input it came from
     for (const std::string& input : options.inputPaths)
     {
         try
@@ -317,8 +319,16 @@ int renderBatch(const Options& options, const std::string& pluginPath)
             {
                 name.replace_extension(extensionOf(*options.type));
             }
-            renderOne(options, pluginPath, input,
-                      (std::filesystem::path(options.outputFolder) / name).string());
+            const std::string output = (std::filesystem::path(options.outputFolder) / name).string();
+            // Two inputs of one name from different folders would otherwise leave only the last.
+            const auto earlier = written.find(output);
+            if (earlier != written.end())
+            {
+                throw ToolError(ExitCode::kOutput, "cannot write " + output + " for " + input + ": " +
+                                                       earlier->second + " was just rendered to it");
+            }
+            renderOne(options, pluginPath, input, output);
+            written[output] = input;
         }
         catch (const ToolError& failure)
         {
