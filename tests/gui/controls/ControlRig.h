@@ -9,13 +9,16 @@
 #include "gui/OffscreenContext.h"
 #include "gui/controls/ControlListener.h"
 #include "gui/controls/GuiControl.h"
+#include "platform/EditField.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/ScriptedInput.h"
 #include "tests/support/AllocationProbe.h"
 #include "tests/support/TestHost.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,72 @@ public:
     bool isRedrawingAtOnce = true;
 };
 
+// A stand-in for a system's native entry field: it keeps what it was opened with, lets the
+// test play the user (text typed, Enter), and counts the fields alive.
+class FakeEditField : public platform::EditField
+{
+public:
+    FakeEditField(const platform::EditFieldSpec& newSpec, platform::EditFieldListener& newListener,
+                  int& newLive)
+        : spec(newSpec)
+        , typed(newSpec.text)
+        , listener(newListener)
+        , live(newLive)
+    {
+        spec.text = nullptr; // the control's buffer; only the copy above is kept
+        ++live;
+    }
+    ~FakeEditField() override { --live; }
+    void getText(char* buffer, std::int32_t size) override
+    {
+        const std::string cut = typed.substr(0, static_cast<std::size_t>(size - 1));
+        std::copy(cut.begin(), cut.end(), buffer);
+        buffer[cut.size()] = '\0';
+    }
+    void finish() { listener.editFieldFinished(); }
+
+    platform::EditFieldSpec spec;
+    std::string typed;
+
+private:
+    platform::EditFieldListener& listener;
+    int& live;
+};
+
+// Headless windows that, when asked, offer native entry fields.
+class FieldWindow : public platform::HeadlessWindow
+{
+public:
+    using HeadlessWindow::HeadlessWindow;
+    std::unique_ptr<platform::EditField> createEditField(const platform::EditFieldSpec& spec,
+                                                         platform::EditFieldListener& fieldListener) override
+    {
+        if (!isOfferingFields)
+        {
+            return nullptr;
+        }
+        auto field = std::make_unique<FakeEditField>(spec, fieldListener, liveFields);
+        lastField = field.get();
+        return field;
+    }
+
+    bool isOfferingFields = false;
+    int liveFields = 0;
+    FakeEditField* lastField = nullptr;
+};
+
+class FieldWindowSystem : public platform::HeadlessWindowSystem
+{
+public:
+    std::unique_ptr<platform::NativeWindow> createWindow(platform::SystemWindow parent, std::int32_t width,
+                                                         std::int32_t height,
+                                                         platform::WindowListener& windowListener) override
+    {
+        return std::make_unique<FieldWindow>(*this, parent, width, height, windowListener,
+                                             openWindows() == 0);
+    }
+};
+
 // One step of a drag after the press: the buttons and modifiers down, and where the pointer is.
 struct DragStep
 {
@@ -104,7 +173,7 @@ protected:
         frame =
             new GuiFrame(GuiRect(0, 0, kFrameWidth, kFrameHeight), platform::SystemWindow{0x4321}, &owner);
         owner.frame = frame;
-        window = windows.newestWindow();
+        window = static_cast<FieldWindow*>(windows.newestWindow());
         // The frame redraws on idle only after the system's first paint.
         window->paint({0, 0, kFrameWidth, kFrameHeight});
     }
@@ -223,10 +292,10 @@ protected:
     TestHost host;
     // Allocations counted so far at each idle pump of the last drag.
     std::vector<long> allocationMarks;
-    platform::HeadlessWindowSystem windows;
+    FieldWindowSystem windows;
     platform::ScriptedInput input;
     HostOwner owner;
     AutomatingListener listener;
     GuiFrame* frame = nullptr;
-    platform::HeadlessWindow* window = nullptr;
+    FieldWindow* window = nullptr;
 };
