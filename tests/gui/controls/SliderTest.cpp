@@ -161,6 +161,22 @@ TEST_F(SliderGesture, ShiftDuringADragFreezesTheValueAndReleasingItJumpsBack)
     EXPECT_FLOAT_EQ(1.0f, values[4]); // Shift up: back under the mouse
 }
 
+TEST_F(SliderGesture, ShiftPressedAgainFreezesWhereTheValueIsThen)
+{
+    // Shift at the press, let go (the value jumps under the mouse), pressed again: the value
+    // freezes where it was a pass before, not at the value of the press.
+    const std::int32_t x = kLeft + 10;
+    const std::int32_t y = kTop + 40;
+    const std::vector<float> values =
+        drag(slider, x, kTopOfTravel, kMouseLeft | kModShift,
+             {{x, y, kMouseLeft}, {x, y, kMouseLeft}, {x, y, kMouseLeft | kModShift}, {x, y, 0}});
+    ASSERT_EQ(4u, values.size());
+    EXPECT_FLOAT_EQ(0.55f, values[0]);
+    EXPECT_FLOAT_EQ(fractionAt(y), values[1]);
+    EXPECT_FLOAT_EQ(fractionAt(y), values[2]);
+    EXPECT_FLOAT_EQ(fractionAt(y), values[3]);
+}
+
 TEST_F(SliderGesture, ControlClickResetsWithoutADragAndControlShiftDragsFinely)
 {
     struct Case
