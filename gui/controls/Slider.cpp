@@ -35,17 +35,15 @@ Slider::Slider(const GuiRect& newBounds, ControlListener* newListener, std::int3
     setHandleOffset(GuiPoint(0, 0));
 }
 
+// Built as a slider with no travel from the control's edge, then given its travel.
 Slider::Slider(const GuiRect& newBounds, ControlListener* newListener, std::int32_t newTag,
                const GuiPoint& newHandleOffset, std::int32_t travelWithHandle, GuiBitmap* newHandleBitmap,
                GuiBitmap* newBackground, const GuiPoint& newTrackOffset, std::int32_t newStyle)
-    : GuiControl(newBounds, newListener, newTag, newBackground)
-    , trackOffset(newTrackOffset)
-    , handleBitmap(retained(newHandleBitmap))
-    , style(newStyle)
-    , controlWidth(newBounds.width())
-    , controlHeight(newBounds.height())
+    : Slider(newBounds, newListener, newTag,
+             (newStyle & kSliderHorizontal) != 0 ? newBounds.left : newBounds.top,
+             (newStyle & kSliderHorizontal) != 0 ? newBounds.left : newBounds.top, newHandleBitmap,
+             newBackground, newTrackOffset, newStyle)
 {
-    takeHandleSize();
     travel = travelWithHandle - (isHorizontal() ? handleWidth : handleHeight);
     setHandleOffset(newHandleOffset);
 }
