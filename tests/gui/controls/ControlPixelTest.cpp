@@ -1,5 +1,6 @@
 // What the controls draw, read back from a headless window: on the software surface
 // natively and on GDI in the Windows builds, from this one source.
+#include "gui/KeyCode.h"
 #include "gui/controls/StepSwitch.h"
 #include "gui/controls/TextEditDisplay.h"
 #include "gui/controls/ToggleButton.h"
@@ -362,6 +363,42 @@ TEST_F(DisplayPixels, TextEntryShowsItsTextLikeTheValueDisplay)
     show(entry);
     ASSERT_NE("", shown);
     EXPECT_EQ(shown, pixelsOf(kCovered, kFont));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DisplayPixels, OwnEntryFieldShowsTheSelectionAndThenACaret)
+{
+    auto* entry = add(new TextEditDisplay(kBounds, &listener, 1, "0.50", nullptr, 0));
+    entry->setFontColor(kFont);
+    entry->setBackColor(kBack);
+    show(entry);
+    drag(entry, kBounds.left + 3, kBounds.top + 3, kMouseLeft, {});
+    ASSERT_TRUE(entry->isEditingInOwnField());
+    frame->idle();
+    // Selected: the text's box in the font colour with the text in the back colour inside it.
+    const std::string highlight = pixelsOf(kCovered, kFont);
+    EXPECT_GT(highlight.size(), 40u);
+    EXPECT_NE("", pixelsOf(GuiRect(kBounds.left + 8, kBounds.top + 2, kBounds.right - 8, kBounds.bottom - 2),
+                           kBack));
+
+    VstKeyCode back{0, kVirtualKeyBack, 0};
+    frame->onKeyDown(back);
+    frame->idle();
+    // Empty and unselected: the caret is the only thing in the font colour, one column.
+    const std::string caret = pixelsOf(kCovered, kFont);
+    ASSERT_NE("", caret);
+    const std::string column = caret.substr(0, caret.find(','));
+    std::size_t from = 0;
+    while (from < caret.size())
+    {
+        EXPECT_EQ(column, caret.substr(from, caret.find(',', from) - from));
+        from = caret.find(' ', from) + 1;
+    }
+    EXPECT_NE(highlight, caret);
 }
 
 } // namespace
