@@ -105,6 +105,10 @@ public:
     virtual bool windowEditColors(EditColors& colors) = 0;
 };
 
+class EditField;
+class EditFieldListener;
+struct EditFieldSpec;
+
 class NativeWindow
 {
 public:
@@ -143,6 +147,11 @@ public:
     // True when this window was the first of the process's open windows, the one that set
     // up what they share (the window class, on Windows).
     virtual bool wasFirstWindow() const = 0;
+
+    // A native text-entry field over spec.rect (platform/EditField.h); null where the system
+    // offers none, and the toolkit then edits in a field of its own.
+    virtual std::unique_ptr<EditField> createEditField(const EditFieldSpec& spec,
+                                                       EditFieldListener& listener);
 };
 
 // What a frame holds from the window system from its construction to its destruction,

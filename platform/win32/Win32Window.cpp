@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 #include "platform/win32/GdiSurface.h"
+#include "platform/win32/Win32EditField.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -369,6 +370,12 @@ public:
     }
 
     bool wasFirstWindow() const override { return isFirst; }
+
+    std::unique_ptr<EditField> createEditField(const EditFieldSpec& spec,
+                                               EditFieldListener& listener) override
+    {
+        return window != nullptr ? win32::createEditField(window, spec, listener) : nullptr;
+    }
 
 private:
     HWND window = nullptr;
