@@ -8,9 +8,9 @@
 # while the other process waits for it in the other and dies with "chdir to .../server-...: No
 # such file or directory" (or, a moment later, each gets a server of its own).
 #
-# wine_prefix_prepare therefore does both under the prefix's lock, before any test program runs:
-# it sets the prefix up once and waits until every process of that set-up has ended, then makes
-# sure the record exists. Later servers of the prefix start in the recorded directory (it is
+# wine_prefix_prepare therefore works under the prefix's lock, before any test program runs: it
+# sets the prefix up once and waits until every process of that set-up has ended, then makes sure
+# the record exists. Later servers of the prefix start in the recorded directory (it is
 # created again under the same name if it has gone), so only the first start needs the lock.
 #
 # The caller defines two functions: wine_prefix_is_set_up (exit status 0 when nothing is left to
