@@ -30,7 +30,8 @@ for preset in "${presets[@]}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     echo "=== $preset: test"
-    if ! ctest --preset "$preset" -j "$jobs"; then
+    # The GUI tests need an X server; each preset gets a private one, so none has to be running.
+    if ! scripts/with-xvfb ctest --preset "$preset" -j "$jobs"; then
         failed+=("$preset")
     fi
 done
