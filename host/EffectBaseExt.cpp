@@ -44,7 +44,7 @@ VstIntPtr EffectBaseExt::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr v
     case effCanBeAutomated:
         return asResult(canBeAutomated(index));
     case effString2Parameter:
-        return asResult(string2Parameter(index, text));
+        return text ? asResult(string2Parameter(index, text)) : 0;
     case effGetNumProgramCategories:
         return getNumProgramCategories();
     case effGetProgramNameIndexed:
