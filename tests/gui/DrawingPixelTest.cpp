@@ -259,7 +259,16 @@ enum class TransparencyWay
     MaskOnTheFly
 };
 
-class TransparentDrawing : public ::testing::TestWithParam<TransparencyWay>
+// The optional transfers are process-wide: a test that takes one away for its own drawing
+// gets the system's entries back in TearDown, which runs even when an assertion failed.
+class OptionalEntries : public ::testing::Test
+{
+protected:
+    void SetUp() override { loadOptionalDrawingEntries(); }
+    void TearDown() override { loadOptionalDrawingEntries(); }
+};
+
+class TransparentDrawing : public OptionalEntries, public ::testing::WithParamInterface<TransparencyWay>
 {
 };
 
@@ -269,7 +278,6 @@ TEST_P(TransparentDrawing, OnlyTheExactKeyColourStaysTransparent)
     Canvas canvas(16, 10, destination);
     GuiBitmap* bitmap = new GuiBitmap(kKeyBitmapId);
     ASSERT_TRUE(bitmap->isLoaded());
-    loadOptionalDrawingEntries();
     if (GetParam() == TransparencyWay::PrebuiltMask)
     {
         OffscreenContext shown(&canvas.ctx(), bitmap, false);
@@ -286,7 +294,6 @@ TEST_P(TransparentDrawing, OnlyTheExactKeyColourStaysTransparent)
     }
     // The bitmap's second row onwards, three rows of it, at (3, 4).
     bitmap->drawTransparent(&canvas.ctx(), GuiRect(3, 4, 11, 7), GuiPoint(0, 1));
-    loadOptionalDrawingEntries();
     EXPECT_EQ("", canvas.differences(
                       [&](int x, int y)
                       {
@@ -304,7 +311,9 @@ INSTANTIATE_TEST_SUITE_P(AllWays, TransparentDrawing,
                          ::testing::Values(TransparencyWay::PrebuiltMask, TransparencyWay::SystemTransfer,
                                            TransparencyWay::MaskOnTheFly));
 
-TEST(DrawingPixels, TransparentColourCanBeChanged)
+using TransparentColour = OptionalEntries;
+
+TEST_F(TransparentColour, CanBeChanged)
 {
     const GuiColor destination(20, 160, 40);
     Canvas canvas(8, 4, destination);
@@ -312,7 +321,6 @@ TEST(DrawingPixels, TransparentColourCanBeChanged)
     bitmap->setTransparentColor(keyColumn(2));
     gTransparentBlt = nullptr;
     bitmap->drawTransparent(&canvas.ctx(), GuiRect(0, 0, 8, 4), GuiPoint(0, 0));
-    loadOptionalDrawingEntries();
     EXPECT_EQ("",
               canvas.differences([&](int x, int) { return x / 2 == 2 ? destination : keyColumn(x / 2); }));
     bitmap->release();
