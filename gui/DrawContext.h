@@ -1,11 +1,12 @@
 #pragma once
 
 #include "gui/GuiTypes.h"
+#include "platform/Surface.h"
 
 namespace platform
 {
-class Surface;
-}
+class NativeWindow;
+} // namespace platform
 class GuiFrame;
 
 // A short-lived wrapper around one drawing surface: it owns the pen, brush and font it
@@ -22,13 +23,16 @@ class GuiFrame;
 class DrawContext
 {
 public:
-    DrawContext(GuiFrame* newFrame, platform::Surface* newNativeContext, void* newNativeWindow);
+    // The window, when given, is the one the surface draws on: mouse locations are taken
+    // relative to its top-left corner.
+    DrawContext(GuiFrame* newFrame, platform::Surface* newNativeContext,
+                platform::NativeWindow* newNativeWindow);
     // Puts back the objects the surface held at construction and deletes this context's
     // own; the surface itself belongs to whoever made the context.
     virtual ~DrawContext();
 
     platform::Surface* getNativeContext() const { return nativeContext; }
-    void* getNativeWindow() const { return nativeWindow; }
+    platform::NativeWindow* getNativeWindow() const { return nativeWindow; }
     GuiFrame* getFrame() const { return frame; }
     const GuiPoint& getOffset() const { return offset; }
 
@@ -95,7 +99,7 @@ protected:
     GuiPoint windowOrigin;
     GuiPoint offset;
     platform::Surface* nativeContext;
-    void* nativeWindow;
+    platform::NativeWindow* nativeWindow;
     GuiFrame* frame;
     std::int32_t fontSize = 0;
     std::int32_t fontId = 0;
@@ -106,15 +110,18 @@ protected:
     std::int32_t lineStyle = kLineSolid;
     std::int32_t drawMode = kModeCopy;
     GuiRect clipRect;
-    void* brush = nullptr;
-    void* pen = nullptr;
-    void* font = nullptr;
-    void* savedBrush = nullptr;
-    void* savedPen = nullptr;
-    void* savedFont = nullptr;
+    platform::GfxObject brush = nullptr;
+    platform::GfxObject pen = nullptr;
+    platform::GfxObject font = nullptr;
+    platform::GfxObject savedBrush = nullptr;
+    platform::GfxObject savedPen = nullptr;
+    platform::GfxObject savedFont = nullptr;
     bool isPenDotted = false;
 
 private:
+    // Selects an object this context made in place of the one of the same kind it made
+    // before, and deletes that one. When nothing could be made (null) the old one stays.
+    void replaceOwned(platform::GfxObject& owned, platform::GfxObject made);
     void makePen();
     GuiRect shifted(const GuiRect& r) const;
 };

@@ -59,11 +59,11 @@ GuiBitmap::GuiBitmap(std::int32_t newResourceId)
 
 GuiBitmap::GuiBitmap(std::int32_t newWidth, std::int32_t newHeight)
 {
-    platform::Surface* screen = platform::acquireWindowSurface(nullptr);
+    platform::Surface* screen = platform::acquireScreenSurface();
     if (screen != nullptr)
     {
         handle = screen->createCompatibleBitmap(newWidth, newHeight);
-        platform::releaseWindowSurface(nullptr, screen);
+        platform::releaseScreenSurface(screen);
     }
     if (handle != nullptr)
     {

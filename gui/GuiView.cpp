@@ -139,7 +139,7 @@ void GuiView::setFrame(GuiFrame* newFrame)
     frame = newFrame;
 }
 
-void* GuiView::getEditor()
+FrameOwner* GuiView::getEditor()
 {
     return frame ? frame->getEditor() : nullptr;
 }

@@ -3,6 +3,7 @@
 #include "gui/GuiTypes.h"
 
 class DrawContext;
+class FrameOwner;
 class GuiFrame;
 struct VstKeyCode;
 
@@ -54,8 +55,8 @@ public:
     virtual GuiRect& getBounds(GuiRect& rect);
     virtual void setParentView(GuiView* view);
     virtual void setFrame(GuiFrame* newFrame);
-    // The editor that owns the frame; null outside a frame.
-    virtual void* getEditor();
+    // The owner of the frame (the editor); null outside a frame.
+    virtual FrameOwner* getEditor();
     virtual bool detached(GuiView* parent);
     virtual bool attached(GuiView* parent);
     // Deletes the view when the count drops to 0; a count already at 0 or below stays and

@@ -1,7 +1,6 @@
 #include "gui/OffscreenContext.h"
 
 #include "gui/GuiBitmap.h"
-#include "gui/GuiFrame.h"
 #include "platform/Surface.h"
 
 OffscreenContext::OffscreenContext(GuiFrame* newFrame, std::int32_t newWidth, std::int32_t newHeight,
@@ -13,16 +12,15 @@ OffscreenContext::OffscreenContext(GuiFrame* newFrame, std::int32_t newWidth, st
     , backgroundColor(newBackgroundColor)
 {
     clipRect.setFromCorners(0, 0, width, height);
-    void* window = newFrame != nullptr ? newFrame->getNativeWindow() : nullptr;
-    platform::Surface* windowSurface = platform::acquireWindowSurface(window);
-    nativeContext = platform::createMemorySurface(windowSurface);
-    platform::GfxObject bitmap =
-        windowSurface != nullptr ? windowSurface->createCompatibleBitmap(width, height) : nullptr;
-    nativeWindow = bitmap;
-    previousBitmap = nativeContext->select(bitmap);
-    if (windowSurface != nullptr)
+    // A window has the screen's pixel format, so the screen's surface stands in for the
+    // frame's window here and the window is not disturbed.
+    platform::Surface* screen = platform::acquireScreenSurface();
+    nativeContext = platform::createMemorySurface(screen);
+    bitmap = screen != nullptr ? screen->createCompatibleBitmap(width, height) : nullptr;
+    nativeContext->select(bitmap);
+    if (screen != nullptr)
     {
-        platform::releaseWindowSurface(window, windowSurface);
+        platform::releaseScreenSurface(screen);
     }
 
     // The outline covers the first row and column and the fill the rest,
@@ -34,38 +32,36 @@ OffscreenContext::OffscreenContext(GuiFrame* newFrame, std::int32_t newWidth, st
     drawRect(all);
 }
 
-OffscreenContext::OffscreenContext(DrawContext* source, GuiBitmap* bitmap, bool drawIntoBitmap)
-    : DrawContext(source->getFrame(), nullptr, nullptr)
-    , sourceBitmap(bitmap)
+OffscreenContext::OffscreenContext(DrawContext* context, GuiBitmap* source, bool drawIntoBitmap)
+    : DrawContext(context->getFrame(), nullptr, nullptr)
+    , sourceBitmap(source)
 {
-    if (bitmap != nullptr)
+    if (source != nullptr)
     {
-        width = bitmap->getWidth();
-        height = bitmap->getHeight();
+        width = source->getWidth();
+        height = source->getHeight();
         clipRect = GuiRect(0, 0, width, height);
     }
-    platform::Surface* like = source->getNativeContext();
+    platform::Surface* like = context->getNativeContext();
     nativeContext = platform::createMemorySurface(like);
-    platform::GfxObject selected = nullptr;
     // Drawing into the bitmap needs one; without it the context draws on a copy of its own
     // instead of dereferencing nothing.
-    if (drawIntoBitmap && bitmap != nullptr)
+    if (drawIntoBitmap && source != nullptr)
     {
-        selected = bitmap->getHandle();
+        bitmap = source->getHandle();
     }
     else
     {
-        selected = like->createCompatibleBitmap(width, height);
+        bitmap = like->createCompatibleBitmap(width, height);
         ownsBitmap = true;
         drawIntoBitmap = false;
     }
-    nativeWindow = selected;
-    previousBitmap = nativeContext->select(selected);
+    nativeContext->select(bitmap);
     if (!drawIntoBitmap)
     {
-        if (bitmap != nullptr)
+        if (source != nullptr)
         {
-            bitmap->draw(this, GuiRect(0, 0, width, height), GuiPoint(0, 0));
+            source->draw(this, GuiRect(0, 0, width, height), GuiPoint(0, 0));
         }
         else
         {
@@ -79,9 +75,9 @@ OffscreenContext::~OffscreenContext()
 {
     platform::deleteMemorySurface(nativeContext);
     nativeContext = nullptr;
-    if (ownsBitmap && nativeWindow != nullptr)
+    if (ownsBitmap && bitmap != nullptr)
     {
-        platform::deleteObject(nativeWindow);
+        platform::deleteObject(bitmap);
     }
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "gui/DrawContext.h"
+#include "platform/Surface.h"
 
 class GuiBitmap;
 
 // A drawing context over a memory bitmap: controls draw there and copy the finished
 // picture to the window in one transfer, so the window never shows a half-drawn control.
-// The inherited nativeWindow field holds the memory bitmap.
+// It has no window of its own.
 class OffscreenContext : public DrawContext
 {
 public:
@@ -14,9 +15,9 @@ public:
     // The context keeps that colour as its pen and brush.
     OffscreenContext(GuiFrame* newFrame, std::int32_t newWidth, std::int32_t newHeight,
                      const GuiColor& newBackgroundColor);
-    // A surface holding a copy of bitmap (black 20 × 20 without one), or, with
-    // drawIntoBitmap, drawing straight into the shared bitmap itself.
-    OffscreenContext(DrawContext* source, GuiBitmap* bitmap, bool drawIntoBitmap);
+    // A surface in the format of context's surface holding a copy of source (black 20 × 20
+    // without one), or, with drawIntoBitmap, drawing straight into the shared bitmap itself.
+    OffscreenContext(DrawContext* context, GuiBitmap* source, bool drawIntoBitmap);
     ~OffscreenContext() override;
 
     // destRect is shifted by the destination's offset; sourceOffset is where on this
@@ -34,5 +35,6 @@ private:
     std::int32_t width = 20;
     bool ownsBitmap = false;
     GuiColor backgroundColor;
-    void* previousBitmap = nullptr;
+    // The memory bitmap this context draws on: its own, or the shared bitmap it draws into.
+    platform::GfxObject bitmap = nullptr;
 };

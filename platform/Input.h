@@ -26,8 +26,6 @@ public:
     virtual bool isKeyDown(InputKey key) = 0;
     // Pointer position in screen pixels.
     virtual void getCursorPosition(std::int32_t& x, std::int32_t& y) = 0;
-    // Screen position of a window's top-left corner; (0, 0) for a null window.
-    virtual void getWindowOrigin(void* nativeWindow, std::int32_t& x, std::int32_t& y) = 0;
     // Milliseconds since some start, wrapping at 2^32: compare unsigned.
     virtual std::uint32_t tickCountMs() = 0;
     virtual std::uint32_t doubleClickTimeMs() = 0;

@@ -148,10 +148,10 @@ public:
 Surface* createMemorySurface(Surface* like);
 void deleteMemorySurface(Surface* surface);
 
-// The surface of a window, or of the whole screen for a null window; give it back with
-// releaseWindowSurface.
-Surface* acquireWindowSurface(void* nativeWindow);
-void releaseWindowSurface(void* nativeWindow, Surface* surface);
+// A surface of the whole screen, for making bitmaps in the screen's format; give it back
+// with releaseScreenSurface. A window's own surface comes from its NativeWindow.
+Surface* acquireScreenSurface();
+void releaseScreenSurface(Surface* surface);
 
 // A one-bit bitmap, all 0.
 GfxObject createMonochromeBitmap(std::int32_t width, std::int32_t height);

@@ -19,11 +19,6 @@ public:
         x = 0;
         y = 0;
     }
-    void getWindowOrigin(void*, std::int32_t& x, std::int32_t& y) override
-    {
-        x = 0;
-        y = 0;
-    }
     std::uint32_t tickCountMs() override
     {
         const auto since = std::chrono::steady_clock::now().time_since_epoch();

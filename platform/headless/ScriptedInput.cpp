@@ -11,12 +11,6 @@ ScriptedInput::ScriptedInput(std::uint32_t startMs)
 {
 }
 
-void ScriptedInput::setWindowOrigin(std::int32_t x, std::int32_t y)
-{
-    originX = x;
-    originY = y;
-}
-
 void ScriptedInput::setKeyDown(InputKey key, bool isDown)
 {
     keys[static_cast<int>(key)] = isDown;
@@ -85,12 +79,6 @@ void ScriptedInput::getCursorPosition(std::int32_t& x, std::int32_t& y)
     poll();
     x = cursorX;
     y = cursorY;
-}
-
-void ScriptedInput::getWindowOrigin(void* nativeWindow, std::int32_t& x, std::int32_t& y)
-{
-    x = nativeWindow != nullptr ? originX : 0;
-    y = nativeWindow != nullptr ? originY : 0;
 }
 
 std::uint32_t ScriptedInput::tickCountMs()

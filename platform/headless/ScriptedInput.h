@@ -22,7 +22,6 @@ public:
     void setDoubleClickTimeMs(std::uint32_t timeMs) { doubleClickMs = timeMs; }
     void setMessageTimeMs(std::uint32_t timeMs) { messageMs = timeMs; }
     void setButtonsSwapped(bool isSwapped) { buttonsSwapped = isSwapped; }
-    void setWindowOrigin(std::int32_t x, std::int32_t y);
     // Immediate changes.
     void setKeyDown(InputKey key, bool isDown);
     void setCursor(std::int32_t x, std::int32_t y);
@@ -38,7 +37,6 @@ public:
 
     bool isKeyDown(InputKey key) override;
     void getCursorPosition(std::int32_t& x, std::int32_t& y) override;
-    void getWindowOrigin(void* nativeWindow, std::int32_t& x, std::int32_t& y) override;
     std::uint32_t tickCountMs() override;
     std::uint32_t doubleClickTimeMs() override;
     std::uint32_t messageTimeMs() override;
@@ -73,8 +71,6 @@ private:
     bool keys[6] = {};
     std::int32_t cursorX = 0;
     std::int32_t cursorY = 0;
-    std::int32_t originX = 0;
-    std::int32_t originY = 0;
     int pendingPresses = 0;
     int polls = 0;
     std::vector<Event> events; // in the order they were scripted

@@ -25,14 +25,13 @@ void deleteMemorySurface(Surface* surface)
     delete surface;
 }
 
-// Until a window backend shows raster surfaces on screen, a window's surface is a
-// screen-format surface without pixels of its own: it makes colour bitmaps.
-Surface* acquireWindowSurface(void*)
+// The screen of the software surface has no pixels of its own: it makes colour bitmaps.
+Surface* acquireScreenSurface()
 {
     return new (std::nothrow) RasterSurface(true);
 }
 
-void releaseWindowSurface(void*, Surface* surface)
+void releaseScreenSurface(Surface* surface)
 {
     delete surface;
 }

@@ -47,17 +47,6 @@ public:
         x = p.x;
         y = p.y;
     }
-    void getWindowOrigin(void* nativeWindow, std::int32_t& x, std::int32_t& y) override
-    {
-        RECT r{};
-        if (nativeWindow == nullptr || !GetWindowRect(static_cast<HWND>(nativeWindow), &r))
-        {
-            r.left = 0;
-            r.top = 0;
-        }
-        x = r.left;
-        y = r.top;
-    }
     std::uint32_t tickCountMs() override { return GetTickCount(); }
     std::uint32_t doubleClickTimeMs() override { return GetDoubleClickTime(); }
     std::uint32_t messageTimeMs() override { return static_cast<std::uint32_t>(GetMessageTime()); }

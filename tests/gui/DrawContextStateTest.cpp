@@ -84,7 +84,7 @@ TEST(DrawContextState, FreshContextUsesTheDefaultsAndATransparentTextBackground)
 
 TEST(DrawContextState, ClipRectStartsAsTheFramesBounds)
 {
-    GuiFrame* frame = new GuiFrame(GuiRect(0, 0, 500, 350), nullptr, nullptr);
+    GuiFrame* frame = new GuiFrame(GuiRect(0, 0, 500, 350), platform::SystemWindow{}, nullptr);
     RecordingSurface surface;
     {
         DrawContext context(frame, &surface, nullptr);

@@ -1,6 +1,7 @@
 #include "gui/GuiView.h"
 
 #include "gui/GuiFrame.h"
+#include "tests/support/FrameRig.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,8 @@ TEST(GuiView, LastReleaseDeletesAndSurplusReleasesDoNothing)
 
 TEST(GuiView, ViewInAFrameReachesTheFramesEditor)
 {
-    int editor = 0;
-    GuiFrame* frame = new GuiFrame(GuiRect(0, 0, 100, 100), nullptr, &editor);
+    RecordingOwner editor;
+    GuiFrame* frame = new GuiFrame(GuiRect(0, 0, 100, 100), platform::SystemWindow{}, &editor);
     GuiView* view = new GuiView(GuiRect(1, 1, 2, 2));
     view->setFrame(frame);
     EXPECT_EQ(&editor, view->getEditor());

@@ -1,6 +1,7 @@
 // Mouse and keyboard queries of the drawing context, driven by scripted input.
 #include "gui/DrawContext.h"
 #include "gui/GuiFrame.h"
+#include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/ScriptedInput.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class IdleCountingFrame : public GuiFrame
 {
 public:
     IdleCountingFrame()
-        : GuiFrame(GuiRect(0, 0, 100, 100), nullptr, nullptr)
+        : GuiFrame(GuiRect(0, 0, 100, 100), platform::SystemWindow{}, nullptr)
     {
     }
     void runIdleTasks() override { ++idlePasses; }
@@ -68,14 +69,18 @@ TEST_F(InputQueries, ButtonsAndModifiersMapToTheirBits)
 
 TEST_F(InputQueries, MouseLocationIsRelativeToTheWindowAndIgnoresTheOffset)
 {
-    int window = 0;
-    input.setWindowOrigin(200, 150);
+    platform::HeadlessWindowSystem windows;
+    platform::setWindowSystem(&windows);
+    GuiFrame* frame = new GuiFrame(GuiRect(0, 0, 100, 100), platform::SystemWindow{1}, nullptr);
+    platform::setWindowSystem(nullptr);
+    windows.newestWindow()->setScreenOrigin(200, 150);
     input.setCursor(230, 170);
-    DrawContext context(nullptr, nullptr, &window);
+    DrawContext context(nullptr, nullptr, frame->getNativeWindow());
     GuiPoint p;
     context.getMouseLocation(p);
     EXPECT_EQ(30, p.h);
     EXPECT_EQ(20, p.v);
+    frame->release();
 }
 
 struct DoubleClickCase

@@ -14,9 +14,9 @@ public:
     RecordingSurface()
         : inner(platform::createMemorySurface(nullptr))
     {
-        platform::Surface* screen = platform::acquireWindowSurface(nullptr);
+        platform::Surface* screen = platform::acquireScreenSurface();
         bitmap = screen->createCompatibleBitmap(32, 32);
-        platform::releaseWindowSurface(nullptr, screen);
+        platform::releaseScreenSurface(screen);
         previousBitmap = inner->select(bitmap);
     }
     ~RecordingSurface() override
