@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv)
 {
-    letFileSizeLimitFailWrites();
+    prepareProcessSignals();
     try
     {
         const Options options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
@@ -20,6 +20,9 @@ int main(int argc, char** argv)
             return runRender(options);
         case Command::kParams:
             return runParams(options);
+        case Command::kVersion:
+            std::fputs(versionText(), stdout);
+            return static_cast<int>(ExitCode::kSuccess);
         case Command::kHelp:
         default:
             std::fputs(usageText(), stdout);
