@@ -2,6 +2,13 @@
 
 #include "host/EffectBase.h"
 
+#include <new>
+
+EditorBase* createEditor(EffectBase* effect)
+{
+    return new (std::nothrow) CrusherEditor(effect);
+}
+
 CrusherEditor::CrusherEditor(EffectBase* owner)
     : EditorBase(owner)
 {

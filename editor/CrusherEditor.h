@@ -9,6 +9,5 @@ class CrusherEditor : public EditorBase
 public:
     explicit CrusherEditor(EffectBase* owner);
 
-    // Called by the effect for every parameter change, from whichever thread set it.
-    virtual void parameterChanged(VstInt32 index, float value);
+    void parameterChanged(VstInt32 index, float value) override;
 };

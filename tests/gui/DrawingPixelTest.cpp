@@ -304,7 +304,14 @@ INSTANTIATE_TEST_SUITE_P(AllWays, TransparentDrawing,
                                            TransparencyWay{false, TransferWay::MaskOnTheFly},
                                            TransparencyWay{false, TransferWay::AfterTheLastFrameClosed}));
 
-TEST(DrawingPixels, TransparentColourCanBeChanged)
+// Takes the system transfer away for its own drawing; the saved entries come back when the
+// test ends, even after a failed assertion.
+class TransparentColour : public ::testing::Test
+{
+    SavedDrawingEntries saved;
+};
+
+TEST_F(TransparentColour, CanBeChanged)
 {
     const GuiColor destination(20, 160, 40);
     Canvas canvas(8, 4, destination);
@@ -312,7 +319,6 @@ TEST(DrawingPixels, TransparentColourCanBeChanged)
     bitmap->setTransparentColor(keyColumn(2));
     gTransparentBlt = nullptr;
     bitmap->drawTransparent(&canvas.ctx(), GuiRect(0, 0, 8, 4), GuiPoint(0, 0));
-    loadOptionalDrawingEntries();
     EXPECT_EQ("",
               canvas.differences([&](int x, int) { return x / 2 == 2 ? destination : keyColumn(x / 2); }));
     bitmap->release();
