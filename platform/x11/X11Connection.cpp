@@ -43,9 +43,10 @@ std::vector<std::weak_ptr<X11Connection>> gOpenConnections; // in opening order
 std::atomic<XErrorHandler> gPreviousErrorHandler{nullptr};
 std::atomic<XIOErrorHandler> gPreviousIoErrorHandler{nullptr};
 bool gAreHandlersInstalled = false;
-// Set when, at the last close, someone had installed a handler over ours: theirs may pass
-// errors on to ours, so ours stay for the life of the process and are not installed twice.
-bool gAreHandlersKept = false;
+// Set while a handler passes an error on: when the handler it passes to passes it back to
+// ours (someone installed theirs over ours, and ours over theirs again later), the cycle
+// ends there instead of going round for ever.
+thread_local bool gIsPassingOn = false;
 
 thread_local std::weak_ptr<X11Connection> gPressConnection;
 
@@ -61,6 +62,19 @@ Slot* findSlot(Display* display)
     return nullptr;
 }
 
+template <typename Handler, typename... Args>
+int passOn(Handler previous, Args... args)
+{
+    if (previous == nullptr || gIsPassingOn)
+    {
+        return 0;
+    }
+    gIsPassingOn = true;
+    const int result = previous(args...);
+    gIsPassingOn = false;
+    return result;
+}
+
 int onProtocolError(Display* display, XErrorEvent* error)
 {
     if (Slot* slot = findSlot(display))
@@ -68,8 +82,7 @@ int onProtocolError(Display* display, XErrorEvent* error)
         slot->errors.fetch_add(1);
         return 0;
     }
-    const XErrorHandler previous = gPreviousErrorHandler.load();
-    return previous != nullptr ? previous(display, error) : 0;
+    return passOn(gPreviousErrorHandler.load(), display, error);
 }
 
 int onConnectionError(Display* display)
@@ -79,8 +92,7 @@ int onConnectionError(Display* display)
         slot->isLost.store(true);
         return 0;
     }
-    const XIOErrorHandler previous = gPreviousIoErrorHandler.load();
-    return previous != nullptr ? previous(display) : 0;
+    return passOn(gPreviousIoErrorHandler.load(), display);
 }
 
 // Called by Xlib after onConnectionError for one of our connections; returning lets the
@@ -111,25 +123,36 @@ SetExitHandlerFn findSetExitHandler()
 
 void installHandlers()
 {
-    if (gAreHandlersInstalled || gAreHandlersKept)
+    if (gAreHandlersInstalled)
     {
         return;
     }
-    gPreviousErrorHandler.store(XSetErrorHandler(onProtocolError));
-    gPreviousIoErrorHandler.store(XSetIOErrorHandler(onConnectionError));
+    const XErrorHandler current = XSetErrorHandler(onProtocolError);
+    if (current != onProtocolError)
+    {
+        gPreviousErrorHandler.store(current);
+    }
+    const XIOErrorHandler currentIo = XSetIOErrorHandler(onConnectionError);
+    if (currentIo != onConnectionError)
+    {
+        gPreviousIoErrorHandler.store(currentIo);
+    }
     gAreHandlersInstalled = true;
 }
 
-// Puts the earlier handlers back when ours are still the ones installed.
+// Puts the earlier handlers back where ours are still the ones installed. Where someone
+// installed theirs over ours, theirs stay, and may go on passing errors to ours.
 void removeHandlers()
 {
     const XErrorHandler current = XSetErrorHandler(gPreviousErrorHandler.load());
-    const XIOErrorHandler currentIo = XSetIOErrorHandler(gPreviousIoErrorHandler.load());
-    if (current != onProtocolError || currentIo != onConnectionError)
+    if (current != onProtocolError)
     {
         XSetErrorHandler(current);
+    }
+    const XIOErrorHandler currentIo = XSetIOErrorHandler(gPreviousIoErrorHandler.load());
+    if (currentIo != onConnectionError)
+    {
         XSetIOErrorHandler(currentIo);
-        gAreHandlersKept = true;
     }
     gAreHandlersInstalled = false;
 }

@@ -273,6 +273,20 @@ std::uint32_t toColorRef(XImage* image, int x, int y)
     return channel(image->red_mask) | channel(image->green_mask) << 8 | channel(image->blue_mask) << 16;
 }
 
+// Waits out a reset of the server left by an earlier program, for up to two seconds.
+Display* openDisplay()
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        if (Display* display = XOpenDisplay(nullptr))
+        {
+            return display;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
 class X11Frame : public ::testing::Test
 {
 protected:
@@ -280,8 +294,12 @@ protected:
     {
         ASSERT_NE(nullptr, std::getenv("DISPLAY"))
             << "These tests need an X server and DISPLAY is unset: run them under scripts/with-xvfb.";
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(nullptr, display) << "No X server answers at DISPLAY=" << std::getenv("DISPLAY");
+        // A server resets when its last client leaves and turns connections away meanwhile:
+        // one connection held for the whole program keeps it from resetting between tests.
+        static Display* const keeper = openDisplay();
+        display = openDisplay();
+        ASSERT_TRUE(keeper != nullptr && display != nullptr)
+            << "No X server answers at DISPLAY=" << std::getenv("DISPLAY");
         int event = 0;
         int error = 0;
         int major = 0;
@@ -432,7 +450,6 @@ TEST_F(X11Frame, TrackingLoopSeesThePointerAndTheButtonWhileTheHostsThreadIsHeld
     view->onPress = [&](DrawContext* context)
     {
         const std::size_t paintsBefore = view->areas.size();
-        isTracking = true;
         const auto deadline = Clock::now() + std::chrono::seconds(5);
         while (Clock::now() < deadline)
         {
@@ -447,6 +464,8 @@ TEST_F(X11Frame, TrackingLoopSeesThePointerAndTheButtonWhileTheHostsThreadIsHeld
             {
                 seen.push_back(p);
             }
+            // The hand moves once the loop has seen where the press was.
+            isTracking = true;
             open.frame->runIdleTasks();
         }
         paintsWhileHeld = view->areas.size() - paintsBefore;
@@ -718,6 +737,42 @@ TEST_F(X11Frame, ErrorsOnTheHostsOwnConnectionStillReachTheHostsHandler)
     EXPECT_EQ(countHostError, XSetErrorHandler(before));
 }
 
+XErrorHandler gHandlerBelowHost = nullptr;
+int countAndPassOn(Display* display, XErrorEvent* error)
+{
+    ++gHostErrors;
+    return gHandlerBelowHost != nullptr ? gHandlerBelowHost(display, error) : 0;
+}
+
+// A host that installs its handler while an editor is open, passing errors on to the one it
+// found (ours), and keeps it: the next editor's handler goes over the host's, and an error
+// of the host's goes round once, not for ever.
+TEST_F(X11Frame, AHostHandlerInstalledOverOursStillGetsEachOfItsErrorsOnce)
+{
+    const XErrorHandler before = XSetErrorHandler(countAndPassOn);
+    XSetErrorHandler(before);
+    gHostErrors = 0;
+    HostWindow host(display, 30, 30, 200, 160);
+    {
+        OpenFrame first(host, 150, 100);
+        gHandlerBelowHost = XSetErrorHandler(countAndPassOn);
+    }
+    {
+        OpenFrame second(host, 150, 100);
+        PaintedView* view = second.add(GuiRect(0, 0, 150, 100), GuiColor(9, 9, 9));
+        ASSERT_TRUE(second.idleUntil([&] { return view->draws > 0; }));
+        XMapWindow(display, 0x7FFFFFF); // no such window
+        XSync(display, False);
+        EXPECT_EQ(1, gHostErrors);
+        host.destroy();
+        second.frame->paintNow(nullptr);
+        second.idle();
+        EXPECT_EQ(1, gHostErrors);
+    }
+    XSetErrorHandler(before);
+    gHandlerBelowHost = nullptr;
+}
+
 TEST_F(X11Frame, ABrokenConnectionEndsTheFrameNotTheProcess)
 {
     HostWindow host(display, 30, 30, 200, 160);
@@ -750,8 +805,8 @@ TEST_F(X11Frame, EditorsRunOnThreadsOtherThanTheOneThatMadeThem)
 
     // Two user-interface threads, each opening and closing editors of its own at once.
     std::atomic<int> failures{0};
-    // The host's connection is shared by the two threads here only to make their windows;
-    // each makes its window before the other starts.
+    // Both host windows are made here, on the host's connection, before the threads start:
+    // the threads touch only their own editors.
     HostWindow firstHost(display, 10, 400, 200, 160);
     HostWindow secondHost(display, 300, 400, 200, 160);
     const auto editorsIn = [&](HostWindow& h)
