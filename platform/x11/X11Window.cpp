@@ -120,7 +120,7 @@ bool X11Window::open(bool isSharedMemoryAllowed)
     visual = parentAttributes.visual;
     depth = parentAttributes.depth;
     resizeTo(width, height);
-    return picture != nullptr && pixels != nullptr;
+    return picture != nullptr;
 }
 
 // Closing the connection would take the window with it; destroying it first keeps the
@@ -148,10 +148,6 @@ X11Window::~X11Window()
             XSync(display, False);
         }
     }
-    if (pixels != nullptr)
-    {
-        deleteObject(pixels);
-    }
     gOpenWindows.fetch_sub(1);
 }
 
@@ -160,58 +156,27 @@ void X11Window::resizeTo(std::int32_t newWidth, std::int32_t newHeight)
     width = newWidth;
     height = newHeight;
     picture = X11Picture::create(*connection, visual, depth, width, height, isSharedMemoryWanted);
-    Surface* screen = acquireScreenSurface();
-    GfxObject fresh = screen != nullptr ? screen->createCompatibleBitmap(width, height) : nullptr;
-    if (screen != nullptr)
+    if (!pixels.resize(width, height))
     {
-        releaseScreenSurface(screen);
+        picture.reset();
     }
-    if (pixels != nullptr)
-    {
-        deleteObject(pixels);
-    }
-    pixels = fresh;
     // The picture starts as the software surface's fresh pixels, so that the first present
     // sends only what was drawn; the first Expose sends the rest.
-    if (picture != nullptr && pixels != nullptr)
+    if (picture != nullptr)
     {
-        picture->update(static_cast<raster::RasterBitmap*>(pixels)->pixels.data(), nullptr);
+        picture->update(rasterPixels(), nullptr);
     }
 }
 
-Surface* X11Window::beginDrawing()
+// The software surface's bitmap, whose pixels are in the ColorRef layout.
+const std::uint32_t* X11Window::rasterPixels() const
 {
-    if (pixels == nullptr)
-    {
-        return nullptr;
-    }
-    if (drawingDepth == 0)
-    {
-        drawing = createMemorySurface(nullptr);
-        if (drawing == nullptr)
-        {
-            return nullptr;
-        }
-        previousBitmap = drawing->select(pixels);
-    }
-    ++drawingDepth;
-    return drawing;
-}
-
-void X11Window::endDrawing()
-{
-    if (drawingDepth == 0 || --drawingDepth > 0)
-    {
-        return;
-    }
-    drawing->select(previousBitmap);
-    deleteMemorySurface(drawing);
-    drawing = nullptr;
+    return static_cast<raster::RasterBitmap*>(pixels.bitmap())->pixels.data();
 }
 
 void X11Window::present(const WindowRect* damaged)
 {
-    if (picture == nullptr || pixels == nullptr)
+    if (picture == nullptr)
     {
         return;
     }
@@ -220,14 +185,13 @@ void X11Window::present(const WindowRect* damaged)
     {
         return;
     }
-    const WindowRect written =
-        picture->update(static_cast<raster::RasterBitmap*>(pixels)->pixels.data(), damaged);
+    const WindowRect written = picture->update(rasterPixels(), damaged);
     picture->put(window, gc, written);
 }
 
 Surface* X11Window::acquireSurface()
 {
-    return isUsable() ? beginDrawing() : nullptr;
+    return isUsable() ? pixels.beginDrawing() : nullptr;
 }
 
 void X11Window::releaseSurface(Surface* surface)
@@ -237,7 +201,7 @@ void X11Window::releaseSurface(Surface* surface)
         return;
     }
     present(nullptr);
-    endDrawing();
+    pixels.endDrawing();
 }
 
 void X11Window::dispatchPendingEvents()
@@ -319,21 +283,21 @@ void X11Window::dispatchPendingEvents()
         switch (delivery.kind)
         {
         case Delivery::Kind::Paint:
-            if (Surface* surface = beginDrawing())
+            if (Surface* surface = pixels.beginDrawing())
             {
                 listener.windowPaint(*surface, delivery.damaged);
                 present(&delivery.damaged);
-                endDrawing();
+                pixels.endDrawing();
             }
             break;
         case Delivery::Kind::Press:
-            if (Surface* surface = beginDrawing())
+            if (Surface* surface = pixels.beginDrawing())
             {
                 X11Connection::PressScope scope(connection);
                 connection->lastPressMs.store(tickCountMs());
                 listener.windowPress(*surface, delivery.button, delivery.x, delivery.y);
                 present(nullptr);
-                endDrawing();
+                pixels.endDrawing();
             }
             break;
         case Delivery::Kind::Wheel:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Window.h"
+#include "platform/WindowPixels.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Picture.h"
 
@@ -50,12 +51,10 @@ private:
     X11Window(std::shared_ptr<X11Connection> newConnection, WindowListener& newListener, Window newParent,
               std::int32_t newWidth, std::int32_t newHeight);
     bool open(bool isSharedMemoryAllowed);
-    // Drawing goes to the window's pixels in memory; nested requests share one surface.
-    Surface* beginDrawing();
-    void endDrawing();
     // Puts the pixels that changed since the last time on screen, and with damaged also
     // that whole rectangle, which the server has lost.
     void present(const WindowRect* damaged);
+    const std::uint32_t* rasterPixels() const;
     void resizeTo(std::int32_t newWidth, std::int32_t newHeight);
     // Answers false when the window is gone (also with the connection): nothing more to do.
     bool isUsable() const { return !destroyed && !connection->isLost(); }
@@ -74,11 +73,9 @@ private:
     bool isSharedMemoryWanted = true;
     bool destroyed = false;
     bool dropsEnabled = false;
+    // What the software surface draws on, and its copy in the server's format.
+    WindowPixels pixels;
     std::unique_ptr<X11Picture> picture;
-    GfxObject pixels = nullptr;
-    Surface* drawing = nullptr;
-    GfxObject previousBitmap = nullptr;
-    int drawingDepth = 0;
 };
 
 } // namespace platform::x11

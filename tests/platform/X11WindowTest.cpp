@@ -174,6 +174,13 @@ struct OpenFrame
         frame->addView(view);
         return view;
     }
+    // A view over the whole frame, once it has been painted; null when no paint came.
+    PaintedView* showFilled(const GuiColor& fill)
+    {
+        GuiRect r;
+        PaintedView* view = add(frame->getBounds(r), fill);
+        return idleUntil([view] { return view->draws > 0; }) ? view : nullptr;
+    }
     platform::x11::WindowFacts facts()
     {
         platform::x11::WindowFacts found{};
@@ -436,8 +443,8 @@ TEST_F(X11Frame, TrackingLoopSeesThePointerAndTheButtonWhileTheHostsThreadIsHeld
 {
     HostWindow host(display, 100, 80, 300, 200);
     OpenFrame open(host, 200, 150);
-    PaintedView* view = open.add(GuiRect(0, 0, 200, 150), GuiColor(0, 90, 0));
-    ASSERT_TRUE(open.idleUntil([&] { return view->draws > 0; }));
+    PaintedView* view = open.showFilled(GuiColor(0, 90, 0));
+    ASSERT_NE(nullptr, view);
     int x = 0;
     int y = 0;
     originOf(open, x, y);
@@ -605,8 +612,7 @@ TEST_F(X11Frame, OpenCloseCyclesLeaveNoWindowDescriptorOrMemoryBehind)
     const auto cycle = [&]
     {
         OpenFrame open(host, 150, 100);
-        PaintedView* view = open.add(GuiRect(0, 0, 150, 100), GuiColor(1, 2, 3));
-        return open.idleUntil([&] { return view->draws > 0; });
+        return open.showFilled(GuiColor(1, 2, 3)) != nullptr;
     };
     // Warm-up: what the libraries set up once per process (font caches, Xlib's tables).
     for (int i = 0; i < 10; ++i)
@@ -636,10 +642,9 @@ TEST_F(X11Frame, TwoFramesInTwoHostWindowsDrawAndTakeTheirOwnPresses)
     HostWindow secondHost(display, 400, 300, 220, 170);
     OpenFrame first(firstHost, 200, 150);
     OpenFrame second(secondHost, 200, 150);
-    PaintedView* firstView = first.add(GuiRect(0, 0, 200, 150), GuiColor(255, 0, 0));
-    PaintedView* secondView = second.add(GuiRect(0, 0, 200, 150), GuiColor(0, 0, 255));
-    ASSERT_TRUE(first.idleUntil([&] { return firstView->draws > 0; }));
-    ASSERT_TRUE(second.idleUntil([&] { return secondView->draws > 0; }));
+    PaintedView* firstView = first.showFilled(GuiColor(255, 0, 0));
+    PaintedView* secondView = second.showFilled(GuiColor(0, 0, 255));
+    ASSERT_TRUE(firstView != nullptr && secondView != nullptr);
     EXPECT_EQ(0x0000FFu, screenshot(first, 200, 150)[75 * 200 + 100]);
     EXPECT_EQ(0xFF0000u, screenshot(second, 200, 150)[75 * 200 + 100]);
 
@@ -678,10 +683,9 @@ TEST_F(X11Frame, HostDestroyingItsWindowFirstStopsTheFrameWithoutHarm)
         HostWindow bystanderHost(display, 300, 30, 200, 160);
         OpenFrame open(host, 150, 100);
         OpenFrame bystander(bystanderHost, 150, 100);
-        PaintedView* view = open.add(GuiRect(0, 0, 150, 100), GuiColor(9, 9, 9));
-        PaintedView* other = bystander.add(GuiRect(0, 0, 150, 100), GuiColor(7, 7, 7));
-        ASSERT_TRUE(open.idleUntil([&] { return view->draws > 0; }));
-        ASSERT_TRUE(bystander.idleUntil([&] { return other->draws > 0; }));
+        PaintedView* view = open.showFilled(GuiColor(9, 9, 9));
+        PaintedView* other = bystander.showFilled(GuiColor(7, 7, 7));
+        ASSERT_TRUE(view != nullptr && other != nullptr);
 
         host.destroy();
         // Drawn before the frame has heard of it: the server refuses, quietly.
@@ -714,24 +718,30 @@ int countHostError(Display*, XErrorEvent*)
     return 0;
 }
 
+// An error of the host's own reaches its handler; the frame's, drawing into a window the host
+// has destroyed, does not.
+void expectOnlyTheHostsErrorCounted(HostWindow& host, OpenFrame& open)
+{
+    gHostErrors = 0;
+    XMapWindow(host.display, 0x7FFFFFF); // no such window
+    XSync(host.display, False);
+    EXPECT_EQ(1, gHostErrors);
+    host.destroy();
+    open.frame->paintNow(nullptr);
+    open.idle();
+    EXPECT_EQ(1, gHostErrors);
+}
+
 TEST_F(X11Frame, ErrorsOnTheHostsOwnConnectionStillReachTheHostsHandler)
 {
     const XErrorHandler before = XSetErrorHandler(countHostError);
-    gHostErrors = 0;
     {
         HostWindow host(display, 30, 30, 200, 160);
         OpenFrame open(host, 150, 100);
-        PaintedView* view = open.add(GuiRect(0, 0, 150, 100), GuiColor(9, 9, 9));
-        ASSERT_TRUE(open.idleUntil([&] { return view->draws > 0; }));
+        PaintedView* view = open.showFilled(GuiColor(9, 9, 9));
+        ASSERT_NE(nullptr, view);
 
-        XMapWindow(display, 0x7FFFFFF); // no such window
-        XSync(display, False);
-        EXPECT_EQ(1, gHostErrors);
-
-        host.destroy();
-        open.frame->paintNow(nullptr); // refused by the server on the frame's own connection
-        open.idle();
-        EXPECT_EQ(1, gHostErrors);
+        expectOnlyTheHostsErrorCounted(host, open);
     }
     // With the last frame closed the host's handler is the one installed again.
     EXPECT_EQ(countHostError, XSetErrorHandler(before));
@@ -749,9 +759,6 @@ int countAndPassOn(Display* display, XErrorEvent* error)
 // of the host's goes round once, not for ever.
 TEST_F(X11Frame, AHostHandlerInstalledOverOursStillGetsEachOfItsErrorsOnce)
 {
-    const XErrorHandler before = XSetErrorHandler(countAndPassOn);
-    XSetErrorHandler(before);
-    gHostErrors = 0;
     HostWindow host(display, 30, 30, 200, 160);
     {
         OpenFrame first(host, 150, 100);
@@ -759,17 +766,11 @@ TEST_F(X11Frame, AHostHandlerInstalledOverOursStillGetsEachOfItsErrorsOnce)
     }
     {
         OpenFrame second(host, 150, 100);
-        PaintedView* view = second.add(GuiRect(0, 0, 150, 100), GuiColor(9, 9, 9));
-        ASSERT_TRUE(second.idleUntil([&] { return view->draws > 0; }));
-        XMapWindow(display, 0x7FFFFFF); // no such window
-        XSync(display, False);
-        EXPECT_EQ(1, gHostErrors);
-        host.destroy();
-        second.frame->paintNow(nullptr);
-        second.idle();
-        EXPECT_EQ(1, gHostErrors);
+        PaintedView* view = second.showFilled(GuiColor(9, 9, 9));
+        ASSERT_NE(nullptr, view);
+        expectOnlyTheHostsErrorCounted(host, second);
     }
-    XSetErrorHandler(before);
+    XSetErrorHandler(nullptr); // Xlib's own, as before the test
     gHandlerBelowHost = nullptr;
 }
 
@@ -777,8 +778,8 @@ TEST_F(X11Frame, ABrokenConnectionEndsTheFrameNotTheProcess)
 {
     HostWindow host(display, 30, 30, 200, 160);
     OpenFrame open(host, 150, 100);
-    PaintedView* view = open.add(GuiRect(0, 0, 150, 100), GuiColor(9, 9, 9));
-    ASSERT_TRUE(open.idleUntil([&] { return view->draws > 0; }));
+    PaintedView* view = open.showFilled(GuiColor(9, 9, 9));
+    ASSERT_NE(nullptr, view);
 
     shutdown(open.facts().connectionFd, SHUT_RDWR);
     ASSERT_TRUE(open.idleUntil([&] { return !open.frame->isOpen(); }));
@@ -790,8 +791,7 @@ TEST_F(X11Frame, ABrokenConnectionEndsTheFrameNotTheProcess)
 
     // New editors open as before.
     OpenFrame next(host, 150, 100);
-    PaintedView* nextView = next.add(GuiRect(0, 0, 150, 100), GuiColor(9, 9, 9));
-    EXPECT_TRUE(next.idleUntil([&] { return nextView->draws > 0; }));
+    EXPECT_NE(nullptr, next.showFilled(GuiColor(9, 9, 9)));
 }
 
 TEST_F(X11Frame, EditorsRunOnThreadsOtherThanTheOneThatMadeThem)
@@ -814,8 +814,7 @@ TEST_F(X11Frame, EditorsRunOnThreadsOtherThanTheOneThatMadeThem)
         for (int i = 0; i < 20; ++i)
         {
             OpenFrame frame(h, 150, 100);
-            PaintedView* v = frame.add(GuiRect(0, 0, 150, 100), GuiColor(1, 1, 1));
-            if (!frame.idleUntil([&] { return v->draws > 0; }))
+            if (frame.showFilled(GuiColor(1, 1, 1)) == nullptr)
             {
                 ++failures;
             }
