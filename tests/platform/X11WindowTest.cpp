@@ -517,6 +517,68 @@ TEST_F(X11Frame, TrackingLoopSeesThePointerAndTheButtonWhileTheHostsThreadIsHeld
     EXPECT_EQ(1u, paintsWhileHeld);
 }
 
+// A press that waits for a second one takes it from the window's queue while the host's
+// thread is held: the second press makes a double click and never arrives on its own.
+TEST_F(X11Frame, DoubleClickTakesTheSecondPressFromTheQueue)
+{
+    struct Case
+    {
+        const char* label;
+        bool isClickedTwice;
+    };
+    for (const Case c : {Case{"two clicks", true}, Case{"one click", false}})
+    {
+        SCOPED_TRACE(c.label);
+        HostWindow host(display, 100, 80, 300, 200);
+        OpenFrame open(host, 200, 150);
+        PaintedView* view = open.showFilled(GuiColor(40, 40, 40));
+        ASSERT_NE(nullptr, view);
+        int x = 0;
+        int y = 0;
+        originOf(open, x, y);
+
+        std::atomic<bool> isWaiting{false};
+        std::vector<bool> answers;
+        view->onPress = [&](DrawContext* context)
+        {
+            isWaiting = true;
+            answers.push_back(context->waitDoubleClick());
+        };
+        std::thread hand(
+            [&]
+            {
+                Display* own = XOpenDisplay(nullptr);
+                User user(own);
+                while (!isWaiting)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                user.button(1, false);
+                if (c.isClickedTwice)
+                {
+                    user.button(1, true);
+                    user.button(1, false);
+                }
+                XCloseDisplay(own);
+            });
+        User user(display);
+        user.moveTo(x + 60, y + 60);
+        user.button(1, true);
+        const bool isPressed = open.idleUntil([&] { return !view->presses.empty(); });
+        isWaiting = true; // lets the hand finish when the press never came
+        hand.join();
+        ASSERT_TRUE(isPressed);
+        // Whatever else is queued is handed out now.
+        for (int i = 0; i < 10; ++i)
+        {
+            open.idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(std::vector<bool>{c.isClickedTwice}, answers);
+        EXPECT_EQ(1u, view->presses.size());
+    }
+}
+
 // One frame drawn in a real window and in a headless one: the pixels on screen are the
 // software surface's, after the first paint and after an idle redraw, with and without
 // shared memory.
