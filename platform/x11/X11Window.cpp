@@ -130,23 +130,22 @@ X11Window::~X11Window()
     {
         std::lock_guard<std::mutex> lock(connection->lock());
         picture.reset();
-        if (!connection->isLost())
+        // On a broken connection these requests go nowhere, but the graphics context's
+        // memory on this side is still freed.
+        Display* display = connection->display();
+        if (cursor != 0)
         {
-            Display* display = connection->display();
-            if (cursor != 0)
-            {
-                XFreeCursor(display, cursor);
-            }
-            if (window != 0 && !destroyed)
-            {
-                XDestroyWindow(display, window);
-            }
-            if (gc != nullptr)
-            {
-                XFreeGC(display, gc);
-            }
-            XSync(display, False);
+            XFreeCursor(display, cursor);
         }
+        if (window != 0 && !destroyed)
+        {
+            XDestroyWindow(display, window);
+        }
+        if (gc != nullptr)
+        {
+            XFreeGC(display, gc);
+        }
+        XSync(display, False);
     }
     gOpenWindows.fetch_sub(1);
 }
