@@ -836,6 +836,17 @@ TEST_F(X11Frame, AHostHandlerInstalledOverOursStillGetsEachOfItsErrorsOnce)
     gHandlerBelowHost = nullptr;
 }
 
+TEST_F(X11Frame, AParentThatIsNoWindowGivesAFrameWithoutAWindow)
+{
+    const int fdsBefore = countOpenFds();
+    RecordingOwner owner;
+    GuiFrame* frame = new GuiFrame(GuiRect(0, 0, 100, 100), platform::SystemWindow{0x7FFFFFF}, &owner);
+    EXPECT_EQ(nullptr, frame->getNativeWindow());
+    frame->paintNow(nullptr);
+    frame->release();
+    EXPECT_EQ(fdsBefore, countOpenFds());
+}
+
 TEST_F(X11Frame, ABrokenConnectionEndsTheFrameNotTheProcess)
 {
     HostWindow host(display, 30, 30, 200, 160);
