@@ -488,11 +488,22 @@ private:
             return DecayEnd::LeftRange;
         }
         const Stages<ExactPair> exactStages(setup);
+        // At unity gains with every stage after the filter off, those stages give back each
+        // sample unchanged (a noise level of 0 makes the factor exactly 1), and the decay
+        // skips them; the noise sequence still advances.
+        const bool isAfterFilterNeutral = setup.distortionGain == 1.0f && !setup.crack.raisesPositive &&
+                                          !setup.crack.lowersNegative && setup.settings.noiseLevel == 0.0f &&
+                                          !setup.postQuantiser.isStepping && !setup.postQuantiser.isMuting &&
+                                          !setup.invertsAfter && setup.settings.outputGain == 1.0f;
         DecayEnd end;
         for (;;)
         {
             ExactPair x = tiny.process(s).exact();
-            x = exactStages.afterFilter(x, generator.next());
+            const int noiseDraw = generator.next();
+            if (!isAfterFilterNeutral)
+            {
+                x = exactStages.afterFilter(x, noiseDraw);
+            }
             if (addsToOutput)
             {
                 x = ExactPair::of(StereoPair::of(buffers.outLeft[frame], buffers.outRight[frame])) + x;
