@@ -35,12 +35,15 @@ public:
     static StereoPair toFloats(__m128d value)
     {
         const __m128d magnitude = _mm_and_pd(value, magnitudeMask());
-        const __m128i steps = _mm_cvttpd_epi32(_mm_mul_pd(magnitude, _mm_set1_pd(kStepsPerUnit)));
+        const __m128d isSmallWide = _mm_cmplt_pd(magnitude, _mm_set1_pd(kSmallestNormal));
+        // Each conversion sees only the values it is for, so that neither meets a value out
+        // of its range: no denormal float result, no integer overflow.
+        const __m128i steps =
+            _mm_cvttpd_epi32(_mm_mul_pd(_mm_and_pd(isSmallWide, magnitude), _mm_set1_pd(kStepsPerUnit)));
         const __m128i signs = _mm_and_si128(highWords(_mm_castpd_si128(value)), _mm_set1_epi32(kSignBit));
         const __m128i small = _mm_or_si128(_mm_shuffle_epi32(steps, _MM_SHUFFLE(1, 0, 1, 0)), signs);
-        const __m128 big = _mm_cvtpd_ps(value);
-        const __m128 isSmall = _mm_castsi128_ps(
-            highWords(_mm_castpd_si128(_mm_cmplt_pd(magnitude, _mm_set1_pd(kSmallestNormal)))));
+        const __m128 big = _mm_cvtpd_ps(_mm_andnot_pd(isSmallWide, value));
+        const __m128 isSmall = _mm_castsi128_ps(highWords(_mm_castpd_si128(isSmallWide)));
         const __m128 bigPair = _mm_movelh_ps(big, big);
         return StereoPair(
             _mm_or_ps(_mm_and_ps(isSmall, _mm_castsi128_ps(small)), _mm_andnot_ps(isSmall, bigPair)));
@@ -138,7 +141,8 @@ private:
         const __m128d isSmall = _mm_cmplt_pd(_mm_and_pd(value, WidePair::magnitudeMask()),
                                              _mm_set1_pd(WidePair::kSmallestNormal));
         const __m128d small = WidePair::toDenormalStep(value);
-        const __m128d big = _mm_cvtps_pd(_mm_cvtpd_ps(value));
+        // Converted only where the float is normal: a denormal result would take the slow path.
+        const __m128d big = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_andnot_pd(isSmall, value)));
         return ExactPair(_mm_or_pd(_mm_and_pd(isSmall, small), _mm_andnot_pd(isSmall, big)));
     }
 

@@ -104,9 +104,12 @@ extern "C"
 
 namespace
 {
+// The control part of the SSE control and status register: exception masks, rounding,
+// flush-to-zero and denormals-are-zero. The six status flags below them are sticky results
+// of the arithmetic itself (a decay through denormal numbers sets some of them on floats).
 std::uint32_t mxcsr()
 {
-    return _mm_getcsr();
+    return _mm_getcsr() & ~0x3Fu;
 }
 
 std::uint16_t x87ControlWord()
