@@ -4,6 +4,7 @@
 // off, across blocks of every size and parameter changes in the middle of a decay.
 #include "effect/WidePair.h"
 #include "tests/effect/ChainRig.h"
+#include "tests/effect/FloatBits.h"
 #include "tests/effect/ReferenceChain.h"
 
 #include <cfloat>
@@ -19,20 +20,6 @@
 
 namespace
 {
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float fromBits(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 struct Setting
 {
     int index;

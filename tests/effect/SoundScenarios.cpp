@@ -183,27 +183,32 @@ std::uint64_t runDecayScenario(PluginEntryProc entry, int number)
 }
 } // namespace
 
+namespace
+{
+// Runs each numbered scenario on a fresh thread, so that its noise sequence starts at the
+// beginning, and names its digest with the prefix and number.
+template <typename Run>
+void collectDigests(std::vector<ScenarioDigest>& digests, const char* prefix, int count, Run run)
+{
+    for (int number = 0; number < count; ++number)
+    {
+        std::uint64_t digest = 0;
+        std::thread thread([&] { digest = run(number); });
+        thread.join();
+        char name[32];
+        std::snprintf(name, sizeof name, "%s-%02d", prefix, number);
+        digests.push_back({name, digest});
+    }
+}
+} // namespace
+
 std::vector<ScenarioDigest> runSoundScenarios(PluginEntryProc entry)
 {
     std::vector<ScenarioDigest> digests;
-    for (int number = 0; number < kScenarioCount; ++number)
-    {
-        std::uint64_t digest = 0;
-        std::thread thread([&] { digest = runScenario(entry, number); });
-        thread.join();
-        char name[32];
-        std::snprintf(name, sizeof name, "scenario-%02d", number);
-        digests.push_back({name, digest});
-    }
-    for (int number = 0; number < kDecayScenarioCount; ++number)
-    {
-        std::uint64_t digest = 0;
-        std::thread thread([&] { digest = runDecayScenario(entry, number); });
-        thread.join();
-        char name[32];
-        std::snprintf(name, sizeof name, "decay-%02d", number);
-        digests.push_back({name, digest});
-    }
+    collectDigests(digests, "scenario", kScenarioCount,
+                   [entry](int number) { return runScenario(entry, number); });
+    collectDigests(digests, "decay", kDecayScenarioCount,
+                   [entry](int number) { return runDecayScenario(entry, number); });
     return digests;
 }
 

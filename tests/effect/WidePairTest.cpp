@@ -2,6 +2,8 @@
 // operation on floats, bit for bit, over values around the denormal range and beyond it.
 #include "effect/WidePair.h"
 
+#include "tests/effect/FloatBits.h"
+
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -11,20 +13,6 @@
 
 namespace
 {
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float fromBits(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // Values of every kind the chain meets: zeros of both signs, the smallest and largest
 // denormals, both sides of 2^-126 and 2^-125, ordinary samples and coefficients, huge and
 // non-finite values; then random bit patterns weighted toward the denormal range.
