@@ -230,42 +230,6 @@ public:
     std::vector<DWORD> shownEffects;
 };
 
-// Covers the frame and writes down every drop with copies of what it carried.
-class DropView : public GuiView
-{
-public:
-    DropView()
-        : GuiView(GuiRect(0, 0, 500, 350))
-    {
-    }
-    bool onDrop(void** items, std::int32_t count, std::int32_t kind, GuiPoint&) override
-    {
-        ++drops;
-        lastKind = kind;
-        lastCount = count;
-        strings.clear();
-        if (kind == static_cast<std::int32_t>(platform::DropKind::Text))
-        {
-            // Bounded by the count, which is the block's size.
-            const auto* text = static_cast<const char*>(items[0]);
-            strings.emplace_back(text, strnlen(text, static_cast<std::size_t>(count)));
-        }
-        else
-        {
-            for (std::int32_t i = 0; i < count; ++i)
-            {
-                strings.emplace_back(static_cast<const char*>(items[i]));
-            }
-        }
-        return true;
-    }
-
-    int drops = 0;
-    std::int32_t lastKind = -1;
-    std::int32_t lastCount = -1;
-    std::vector<std::string> strings;
-};
-
 const char kHostClass[] = "ThrummelDropHost";
 
 class Win32Drop : public ::testing::Test
@@ -291,7 +255,7 @@ protected:
         frame = new GuiFrame(GuiRect(0, 0, 500, 350), platform::SystemWindow::fromPointer(host), &owner);
         child = GetWindow(host, GW_CHILD);
         ASSERT_NE(nullptr, child);
-        view = new DropView;
+        view = new DropRecordingView(GuiRect(0, 0, 500, 350));
         frame->addView(view);
         pumpMessages();
     }
@@ -341,7 +305,7 @@ protected:
     HWND child = nullptr;
     RecordingOwner owner;
     GuiFrame* frame = nullptr;
-    DropView* view = nullptr;
+    DropRecordingView* view = nullptr;
     TestSource source;
 };
 
