@@ -235,9 +235,11 @@ void XdndTarget::receive(const XSelectionEvent& notice)
     {
         return;
     }
-    if (notice.property == None)
+    // No property: the source could not or would not convert. Another property than the one
+    // asked for is not read (nor deleted): it may be one of the window's own.
+    if (notice.property != atoms.property)
     {
-        refuse(); // the source could not or would not convert
+        refuse();
         return;
     }
     Atom type = None;

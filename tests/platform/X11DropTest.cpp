@@ -37,6 +37,7 @@ struct Reply
     std::string bytes;
     const char* type = nullptr; // null: the type asked for
     int format = 8;
+    const char* property = nullptr; // null: the property asked for
 };
 
 struct StatusSeen
@@ -176,7 +177,7 @@ private:
             XChangeProperty(display, request.requestor, request.property, type, reply.format, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(reply.bytes.data()),
                             static_cast<int>(reply.bytes.size() / unit));
-            notice.xselection.property = request.property;
+            notice.xselection.property = reply.property != nullptr ? atom(reply.property) : request.property;
         }
         XSendEvent(display, request.requestor, False, NoEventMask, &notice);
         XSync(display, False);
@@ -252,17 +253,8 @@ protected:
         source.drop(target);
     }
 
-    Display* display = nullptr;
-    Window host = 0;
-    Window target = 0;
-    RecordingOwner owner;
-    GuiFrame* frame = nullptr;
-    DropRecordingView* view = nullptr;
-};
-
-TEST_F(X11Drop, WindowAnnouncesTheProtocolWhileDropsAreOn)
-{
-    const auto awareVersion = [this]
+    // The protocol version the window announces; -1 when it announces none.
+    long awareVersion()
     {
         Atom type = None;
         int format = 0;
@@ -278,7 +270,18 @@ TEST_F(X11Drop, WindowAnnouncesTheProtocolWhileDropsAreOn)
         }
         XFree(data);
         return version;
-    };
+    }
+
+    Display* display = nullptr;
+    Window host = 0;
+    Window target = 0;
+    RecordingOwner owner;
+    GuiFrame* frame = nullptr;
+    DropRecordingView* view = nullptr;
+};
+
+TEST_F(X11Drop, WindowAnnouncesTheProtocolWhileDropsAreOn)
+{
     EXPECT_EQ(5, awareVersion());
     frame->setDropEnabled(false);
     EXPECT_EQ(-1, awareVersion());
@@ -405,6 +408,9 @@ TEST_F(X11Drop, BrokenOrHostileDropsAreRefusedAndTheNextOneWorks)
         {"sent in increments", {"text/plain"}, {Reply::Mode::Data, std::string(4, '\0'), "INCR", 32}},
         {"32-bit units", {"text/plain"}, {Reply::Mode::Data, std::string(8, 'a'), nullptr, 32}},
         {"text that is not UTF-8", {"text/plain"}, {Reply::Mode::Data, "caf\xE9", nullptr, 8}},
+        {"answer names the window's own property",
+         {"text/plain"},
+         {Reply::Mode::Data, "x", "ATOM", 8, "XdndAware"}},
         {"list without a usable file URI",
          {"text/uri-list"},
          {Reply::Mode::Data, "http://example.com/a\r\nfile:///a%zz\r\nfile://elsewhere/b\r\n", nullptr, 8}},
@@ -419,6 +425,7 @@ TEST_F(X11Drop, BrokenOrHostileDropsAreRefusedAndTheNextOneWorks)
         EXPECT_FALSE(source.isTaken);
         EXPECT_EQ(0, view->drops);
     }
+    EXPECT_EQ(5, awareVersion());
     DragSource source(display);
     source.reply.bytes = "after all that";
     dragAndDrop(source, {"text/plain"});
