@@ -333,24 +333,18 @@ void XdndTarget::refuse()
 
 void XdndTarget::sendStatus(Window to, bool isAccepted, Atom withAction)
 {
-    XEvent event{};
-    XClientMessageEvent& message = event.xclient;
-    message.type = ClientMessage;
-    message.display = display;
-    message.window = to;
-    message.message_type = atoms.status;
-    message.format = 32;
-    message.data.l[0] = static_cast<long>(window);
     // No rectangle to stay quiet in: the source sends every move.
-    message.data.l[1] = isAccepted ? 1 : 0;
-    message.data.l[4] = static_cast<long>(withAction);
-    XSendEvent(display, to, False, NoEventMask, &event);
-    XFlush(display);
+    sendMessage(to, atoms.status, isAccepted ? 1 : 0, 0, withAction);
+}
+
+void XdndTarget::sendFinished(Window to, bool isTaken, Atom withAction)
+{
+    sendMessage(to, atoms.finished, isTaken ? 1 : 0, withAction, None);
 }
 
 // A source that has gone makes the request fail on the server; the connection counts the
 // error and carries on.
-void XdndTarget::sendFinished(Window to, bool isTaken, Atom withAction)
+void XdndTarget::sendMessage(Window to, Atom type, long flags, Atom third, Atom fifth)
 {
     if (to == 0)
     {
@@ -361,11 +355,12 @@ void XdndTarget::sendFinished(Window to, bool isTaken, Atom withAction)
     message.type = ClientMessage;
     message.display = display;
     message.window = to;
-    message.message_type = atoms.finished;
+    message.message_type = type;
     message.format = 32;
     message.data.l[0] = static_cast<long>(window);
-    message.data.l[1] = isTaken ? 1 : 0;
-    message.data.l[2] = static_cast<long>(withAction);
+    message.data.l[1] = flags;
+    message.data.l[2] = static_cast<long>(third);
+    message.data.l[4] = static_cast<long>(fifth);
     XSendEvent(display, to, False, NoEventMask, &event);
     XFlush(display);
 }

@@ -78,6 +78,8 @@ private:
     void receive(const XSelectionEvent& notice);
     void sendStatus(Window to, bool isAccepted, Atom withAction);
     void sendFinished(Window to, bool isTaken, Atom withAction);
+    // A client message from this window: flags in the second word, atoms in the third and fifth.
+    void sendMessage(Window to, Atom type, long flags, Atom third, Atom fifth);
     // Refuses the drop under way and forgets the drag.
     void refuse();
     bool decode(const unsigned char* bytes, std::size_t size, XdndDrop& out) const;

@@ -5,6 +5,7 @@
 #include "gui/GuiView.h"
 #include "platform/win32/DropTarget.h"
 #include "tests/support/FrameRig.h"
+#include "tests/support/Win32TestHost.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,14 +70,23 @@ TEST(DropTargetObject, AnswersForItsTwoInterfacesOnly)
     EXPECT_EQ(1, deletions);
 }
 
+// The identity of the test's own COM objects: each answers for IUnknown and its one
+// interface, and lives on the test's stack, so the reference count means nothing.
+template <typename Interface>
+HRESULT answerFor(Interface* self, REFIID own, REFIID iid, void** out)
+{
+    const bool isKnown = IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, own);
+    *out = isKnown ? self : nullptr;
+    return isKnown ? S_OK : E_NOINTERFACE;
+}
+
 // Counts the releases of a medium that it keeps for itself.
 class MediumOwner : public IUnknown
 {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
-        *out = IsEqualIID(iid, IID_IUnknown) ? this : nullptr;
-        return *out != nullptr ? S_OK : E_NOINTERFACE;
+        return answerFor(this, IID_IUnknown, iid, out);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -101,15 +111,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject))
-        {
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return answerFor(this, IID_IDataObject, iid, out);
     }
-    // Lives on the test's stack.
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
@@ -206,13 +209,7 @@ class TestSource : public IDropSource
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource))
-        {
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return answerFor(this, IID_IDropSource, iid, out);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
@@ -230,27 +227,15 @@ public:
     std::vector<DWORD> shownEffects;
 };
 
-const char kHostClass[] = "ThrummelDropHost";
-
 class Win32Drop : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        WNDCLASSA hostClass{};
-        hostClass.lpfnWndProc = DefWindowProcA;
-        hostClass.hInstance = GetModuleHandleA(nullptr);
-        hostClass.lpszClassName = kHostClass;
-        RegisterClassA(&hostClass);
-    }
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_TRUE(display != nullptr && *display != '\0')
-            << "These tests drag over real windows and need an X display: run them with DISPLAY set.";
+        ASSERT_TRUE(hasDisplay()) << "These tests drag over real windows and need an X display: run them "
+                                     "with DISPLAY set.";
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-        host = CreateWindowExA(0, kHostClass, "Host", WS_POPUP | WS_VISIBLE, 40, 40, 600, 450, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
+        host = createTestHostWindow(WS_POPUP, 40, 40, 600, 450);
         ASSERT_NE(nullptr, host);
         frame = new GuiFrame(GuiRect(0, 0, 500, 350), platform::SystemWindow::fromPointer(host), &owner);
         child = GetWindow(host, GW_CHILD);
