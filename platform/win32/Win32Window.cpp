@@ -1,4 +1,5 @@
 #include "platform/Window.h"
+#include "platform/win32/DropTarget.h"
 #include "platform/win32/GdiSurface.h"
 #include "platform/win32/Win32EditField.h"
 
@@ -96,6 +97,7 @@ public:
     {
         if (window != nullptr)
         {
+            revokeDropTarget();
             // Cleared first, so that the messages sent while the window is destroyed find
             // nobody to call.
             SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -115,6 +117,9 @@ public:
         switch (message)
         {
         case WM_DESTROY:
+            // OLE holds the drop target through the window: given back while the handle
+            // still names it, or the target would never be released.
+            revokeDropTarget();
             // The system destroys the window (its parent went first): the handle is not
             // used again, so a later destruction cannot reach a window that reuses it.
             window = nullptr;
@@ -241,9 +246,28 @@ public:
         }
     }
 
-    // TODO: register the OLE drop target here once views take drops; until then no view
-    // accepts one, so a window that refuses every drag behaves the same.
-    bool setDropEnabled(bool) override { return window != nullptr; }
+    // OLE takes the target's first reference when it registers it and gives it back, which
+    // deletes it, when the registration is revoked. Our own reference around the call
+    // deletes a target that the system refused.
+    bool setDropEnabled(bool isEnabled) override
+    {
+        if (window == nullptr)
+        {
+            return false;
+        }
+        if (!isEnabled)
+        {
+            revokeDropTarget();
+        }
+        else if (!isDropRegistered)
+        {
+            auto* target = new win32::DropTarget(&listener);
+            target->AddRef();
+            isDropRegistered = RegisterDragDrop(window, target) == S_OK;
+            target->Release();
+        }
+        return true;
+    }
 
     // Lets one paint message of the thread through, so that a window keeps painting while
     // a control holds the thread in its tracking loop.
@@ -371,6 +395,15 @@ public:
 
     bool wasFirstWindow() const override { return isFirst; }
 
+    void revokeDropTarget()
+    {
+        if (isDropRegistered)
+        {
+            RevokeDragDrop(window);
+            isDropRegistered = false;
+        }
+    }
+
     std::unique_ptr<EditField> createEditField(const EditFieldSpec& spec,
                                                EditFieldListener& listener) override
     {
@@ -382,6 +415,7 @@ private:
     WindowListener& listener;
     bool isFirst;
     bool hasSavedCursor = false;
+    bool isDropRegistered = false;
     HCURSOR savedCursor = nullptr;
     // The brush the text-entry field paints its background with; replaced on each request.
     HBRUSH editBrush = nullptr;

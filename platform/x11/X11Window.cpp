@@ -3,6 +3,7 @@
 #include "platform/raster/RasterObjects.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <vector>
@@ -44,6 +45,7 @@ struct X11Window::Delivery
         Paint,
         Press,
         Wheel,
+        Drop,
         Destroyed
     };
     Kind kind;
@@ -110,6 +112,7 @@ bool X11Window::open(bool isSharedMemoryAllowed)
     XGCValues values{};
     values.graphics_exposures = False;
     gc = XCreateGC(display, window, GCGraphicsExposures, &values);
+    xdnd = std::make_unique<XdndTarget>(display, window);
     XMapWindow(display, window);
     XSync(display, False);
     if (connection->errorCount() != errorsBefore || connection->isLost())
@@ -227,10 +230,17 @@ void X11Window::dispatchPendingEvents()
         };
         // Inside a press (a control tracking the mouse lets paints through) further presses
         // stay queued, as on systems whose idle pump lets only paints through: they arrive
-        // after the press, or a double click takes them from the queue.
+        // after the press, or a double click takes them from the queue. Drops wait too, so
+        // that no drop lands in the middle of a gesture.
         bool isPressTaken = pressDepth == 0;
         const auto isDue = [](Display*, XEvent* e, XPointer takesPresses) -> Bool
-        { return *reinterpret_cast<bool*>(takesPresses) || e->type != ButtonPress ? True : False; };
+        {
+            return *reinterpret_cast<bool*>(takesPresses) ||
+                           (e->type != ButtonPress && !XdndTarget::isProtocolEvent(*e))
+                       ? True
+                       : False;
+        };
+        const std::uint32_t nowMs = tickCountMs();
         XEvent event;
         while (!connection->isLost() &&
                XCheckIfEvent(display, &event, isDue, reinterpret_cast<XPointer>(&isPressTaken)) != 0)
@@ -267,6 +277,10 @@ void X11Window::dispatchPendingEvents()
                                    e.button == kWheelAway ? 1.0f : -1.0f});
                 }
             }
+            else if (XdndTarget::isProtocolEvent(event))
+            {
+                xdnd->handle(event, nowMs);
+            }
             else if (event.type == DestroyNotify && event.xdestroywindow.window == window)
             {
                 takeDamage();
@@ -274,6 +288,14 @@ void X11Window::dispatchPendingEvents()
             }
         }
         takeDamage();
+        if (pressDepth == 0 && !connection->isLost())
+        {
+            xdnd->checkTimeout(nowMs);
+            for (std::size_t i = xdnd->readyCount(); i > 0; --i)
+            {
+                due.push_back({Delivery::Kind::Drop, {}, PressButton::Left, 0, 0, 0.0f});
+            }
+        }
         if (connection->isLost())
         {
             due.push_back({Delivery::Kind::Destroyed, {}, PressButton::Left, 0, 0, 0.0f});
@@ -315,6 +337,9 @@ void X11Window::dispatchPendingEvents()
             --pressDepth;
             break;
         }
+        case Delivery::Kind::Drop:
+            deliverDrop();
+            break;
         case Delivery::Kind::Destroyed:
             destroyed = true;
             listener.windowDestroyed();
@@ -395,12 +420,53 @@ void X11Window::setCursorShape(CursorShape shape)
     XFlush(display);
 }
 
-// Drops on X11 are the drag-and-drop protocol's business, which this window does not speak
-// yet: the flag is kept so that it can be registered once it does.
 bool X11Window::setDropEnabled(bool isEnabled)
 {
-    dropsEnabled = isEnabled;
-    return isUsable();
+    std::lock_guard<std::mutex> lock(connection->lock());
+    if (!isUsable())
+    {
+        return false;
+    }
+    xdnd->setEnabled(isEnabled);
+    return true;
+}
+
+// The listener gets the same two kinds as on Windows: one pointer to the text with the size
+// of its block (the text and its terminator), or the paths in 1024-byte buffers. The lock is
+// not held while it runs: it may draw.
+void X11Window::deliverDrop()
+{
+    XdndDrop drop;
+    {
+        std::lock_guard<std::mutex> lock(connection->lock());
+        if (!xdnd->takeReady(drop))
+        {
+            return;
+        }
+    }
+    bool isTaken = false;
+    if (drop.kind == DropKind::Text)
+    {
+        void* items[] = {&drop.text[0]};
+        isTaken = listener.windowDrop(DropKind::Text, items, static_cast<std::int32_t>(drop.text.size()));
+    }
+    else
+    {
+        std::vector<std::array<char, XdndTarget::kPathBytes>> buffers(drop.paths.size());
+        std::vector<void*> items;
+        for (std::size_t i = 0; i < drop.paths.size(); ++i)
+        {
+            buffers[i].fill('\0');
+            drop.paths[i].copy(buffers[i].data(), buffers[i].size() - 1);
+            items.push_back(buffers[i].data());
+        }
+        isTaken = listener.windowDrop(DropKind::Files, items.data(), static_cast<std::int32_t>(items.size()));
+    }
+    std::lock_guard<std::mutex> lock(connection->lock());
+    if (isUsable())
+    {
+        xdnd->finish(drop, isTaken);
+    }
 }
 
 namespace

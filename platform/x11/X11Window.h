@@ -4,6 +4,7 @@
 #include "platform/WindowPixels.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Picture.h"
+#include "platform/x11/XdndTarget.h"
 
 #include <memory>
 
@@ -58,6 +59,8 @@ private:
     void resizeTo(std::int32_t newWidth, std::int32_t newHeight);
     // Answers false when the window is gone (also with the connection): nothing more to do.
     bool isUsable() const { return !destroyed && !connection->isLost(); }
+    // Hands a drop whose data arrived to the listener and tells the source the outcome.
+    void deliverDrop();
 
     std::shared_ptr<X11Connection> connection;
     WindowListener& listener;
@@ -72,7 +75,8 @@ private:
     bool isFirst = false;
     bool isSharedMemoryWanted = true;
     bool destroyed = false;
-    bool dropsEnabled = false;
+    // Drops from other programs; made with the window.
+    std::unique_ptr<XdndTarget> xdnd;
     int pressDepth = 0; // presses and wheel turns being handled, nested
     // What the software surface draws on, and its copy in the server's format.
     WindowPixels pixels;

@@ -5,6 +5,7 @@
 #include "gui/GuiFrame.h"
 #include "gui/TextEditColors.h"
 #include "tests/support/FrameRig.h"
+#include "tests/support/Win32TestHost.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,6 @@ public:
     GuiColor getBackColor() override { return GuiColor(200, 210, 220); }
 };
 
-const char kHostClass[] = "ThrummelTestHost";
-
 std::string expectedClassName()
 {
     char name[32];
@@ -70,22 +69,11 @@ bool isClassRegistered()
 class Win32Window : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        WNDCLASSA hostClass{};
-        hostClass.lpfnWndProc = DefWindowProcA;
-        hostClass.hInstance = GetModuleHandleA(nullptr);
-        hostClass.lpszClassName = kHostClass;
-        RegisterClassA(&hostClass);
-    }
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_TRUE(display != nullptr && *display != '\0')
-            << "These tests make real windows and need an X display: run them with DISPLAY set "
-               "(scripts/with-xvfb starts a virtual one).";
-        host = CreateWindowExA(0, kHostClass, "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 640, 480,
-                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_TRUE(hasDisplay()) << "These tests make real windows and need an X display: run them with "
+                                     "DISPLAY set (scripts/with-xvfb starts a virtual one).";
+        host = createTestHostWindow(WS_OVERLAPPEDWINDOW, 20, 20, 640, 480);
         ASSERT_NE(nullptr, host);
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/ScriptedInput.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,4 +111,41 @@ private:
 
     std::string name;
     std::vector<std::string>& log;
+};
+
+// Covers its bounds, takes every drop and keeps copies of what it carried: the text (read no
+// further than the count, the size of its block) or the paths.
+class DropRecordingView : public GuiView
+{
+public:
+    explicit DropRecordingView(const GuiRect& r)
+        : GuiView(r)
+    {
+    }
+    bool onDrop(void** items, std::int32_t count, std::int32_t kind, GuiPoint&) override
+    {
+        ++drops;
+        lastKind = kind;
+        lastCount = count;
+        strings.clear();
+        if (kind == static_cast<std::int32_t>(platform::DropKind::Text))
+        {
+            const auto* text = static_cast<const char*>(items[0]);
+            strings.emplace_back(text, std::find(text, text + count, '\0'));
+        }
+        else
+        {
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                strings.emplace_back(static_cast<const char*>(items[i]));
+            }
+        }
+        return isTaking;
+    }
+
+    bool isTaking = true;
+    int drops = 0;
+    std::int32_t lastKind = -1;
+    std::int32_t lastCount = -1;
+    std::vector<std::string> strings;
 };
