@@ -1,5 +1,6 @@
 #include "effect/ChainStages.h"
 
+#include "tests/effect/DefaultSettings.h"
 #include "tests/effect/FloatBits.h"
 
 #include <cmath>
@@ -216,24 +217,6 @@ TEST(Noise, ScalesBothChannelsByOneFactorPerDraw)
     }
 }
 
-SoundSettings neutralSettings()
-{
-    SoundSettings settings{};
-    settings.inputGain = 1.0f;
-    settings.preQuantization = 1.0f;
-    settings.cutoff = 1.0f;
-    settings.resonance = 0.0f;
-    settings.distortion = 0.2f;
-    settings.crackThreshold = 0.0f;
-    settings.noiseLevel = 0.0f;
-    settings.quantization = 1.0f;
-    settings.preInversion = 0.0f;
-    settings.postInversion = 0.0f;
-    settings.outputGain = 1.0f;
-    settings.filterType = 0.0f;
-    return settings;
-}
-
 constexpr float kFeedbackScale = 4.0f;
 
 struct FilterChoiceCase
@@ -263,7 +246,7 @@ TEST(ChainSetup, FilterTypeAndCutoffChooseTheFilter)
     for (const FilterChoiceCase& c : cases)
     {
         SCOPED_TRACE(c.label);
-        SoundSettings settings = neutralSettings();
+        SoundSettings settings = defaultSettings();
         settings.filterType = c.filterType;
         settings.cutoff = c.cutoff;
         const ChainSetup setup = ChainSetup::forSettings(settings, kFeedbackScale);
@@ -297,7 +280,7 @@ TEST(ChainSetup, ClassicLadderRaisesACutoffBelowItsFloor)
     for (const FloorCase& c : cases)
     {
         SCOPED_TRACE(c.label);
-        SoundSettings settings = neutralSettings();
+        SoundSettings settings = defaultSettings();
         settings.filterType = c.filterType;
         settings.cutoff = c.cutoff;
         settings.resonance = 0.5f;
@@ -317,7 +300,7 @@ TEST(ChainSetup, ClassicLadderRaisesACutoffBelowItsFloor)
 
 TEST(ChainSetup, StageSwitchesFollowTheirSettings)
 {
-    SoundSettings settings = neutralSettings();
+    SoundSettings settings = defaultSettings();
     settings.preInversion = 0.6f;
     settings.postInversion = 0.5f;
     settings.distortion = 0.7f;
@@ -346,7 +329,7 @@ struct NeutralCase
 // unchanged: each of these settings alone makes them act.
 TEST(ChainSetup, StagesAfterTheFilterAreNeutralOnlyAtTheDefaults)
 {
-    EXPECT_TRUE(ChainSetup::forSettings(neutralSettings(), kFeedbackScale).isNeutralAfterFilter());
+    EXPECT_TRUE(ChainSetup::forSettings(defaultSettings(), kFeedbackScale).isNeutralAfterFilter());
     const std::vector<NeutralCase> cases = {
         {"distortion", &SoundSettings::distortion, 0.3f},
         {"positive crack", &SoundSettings::crackThreshold, 0.01f},
@@ -360,7 +343,7 @@ TEST(ChainSetup, StagesAfterTheFilterAreNeutralOnlyAtTheDefaults)
     for (const NeutralCase& c : cases)
     {
         SCOPED_TRACE(c.label);
-        SoundSettings settings = neutralSettings();
+        SoundSettings settings = defaultSettings();
         settings.*c.setting = c.value;
         EXPECT_FALSE(ChainSetup::forSettings(settings, kFeedbackScale).isNeutralAfterFilter());
     }
@@ -370,7 +353,7 @@ TEST(ChainSetup, StagesAfterTheFilterAreNeutralOnlyAtTheDefaults)
 // change in any one setting counts.
 TEST(SoundSettings, SameBitsMeansEveryWordOfTheRecord)
 {
-    const SoundSettings base = neutralSettings();
+    const SoundSettings base = defaultSettings();
     EXPECT_TRUE(base.hasSameBits(base));
     const std::vector<float SoundSettings::*> every = {
         &SoundSettings::inputGain,     &SoundSettings::preQuantization, &SoundSettings::cutoff,
