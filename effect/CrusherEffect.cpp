@@ -86,9 +86,10 @@ static_assert(sizeof(SoundSettings) == kNumWritableParams * sizeof(float),
 
 // One relaxed load per parameter: a change from another thread takes effect at the next
 // frame, never in the middle of one. Written out at compile time, one load and one store
-// per parameter, with no loop in the frame loop.
+// per parameter; inline, so that the frame loop keeps the settings in registers rather
+// than calling out for a record in memory every frame.
 template <std::size_t... index>
-SoundSettings loadSettings(const std::atomic<float>* params, std::index_sequence<index...>)
+inline SoundSettings loadSettings(const std::atomic<float>* params, std::index_sequence<index...>)
 {
     SoundSettings settings;
     ((settings.*kSettingOfParam[index] = params[index].load(std::memory_order_relaxed)), ...);
