@@ -4,6 +4,7 @@
 #include "host/PluginModule.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -32,14 +33,68 @@ constexpr float kDefaults[kNumWritableParams] = {
 };
 
 // The read-only scale values answered for indices 12 to 14.
-constexpr float kDistortionRangeValue = SoundChain::kDistortionRange;
-constexpr float kPreQuantStepsValue = SoundChain::kPreQuantSteps;
-constexpr float kQuantStepsValue = SoundChain::kQuantSteps;
+constexpr float kDistortionRangeValue = ChainSetup::kDistortionGainRange;
+constexpr float kPreQuantStepsValue = ChainSetup::kPreQuantiserSteps;
+constexpr float kQuantStepsValue = ChainSetup::kPostQuantiserSteps;
 
 constexpr const char* kParamNames[kNumWritableParams] = {
     "Input Gain",  "PreQuantization", "Cutoff",        "Rezonance",      "Distortion",  "Crack Threshold",
     "Noise Level", "Quantization",    "Pre Inversion", "Post Inversion", "Output Gain", "Filter Type",
 };
+
+// The setting each writable parameter fills, by index: the one list of settings that reading
+// them uses, checked below against the record that comparing them uses.
+constexpr float SoundSettings::*kSettingOfParam[kNumWritableParams] = {
+    &SoundSettings::inputGain,       // kInputGain
+    &SoundSettings::preQuantization, // kPreQuantization
+    &SoundSettings::cutoff,          // kCutoff
+    &SoundSettings::resonance,       // kResonance
+    &SoundSettings::distortion,      // kDistortion
+    &SoundSettings::crackThreshold,  // kCrackThreshold
+    &SoundSettings::noiseLevel,      // kNoiseLevel
+    &SoundSettings::quantization,    // kQuantization
+    &SoundSettings::preInversion,    // kPreInversion
+    &SoundSettings::postInversion,   // kPostInversion
+    &SoundSettings::outputGain,      // kOutputGain
+    &SoundSettings::filterType,      // kFilterType
+};
+
+constexpr bool fillsEverySettingOnce()
+{
+    for (int i = 0; i < kNumWritableParams; ++i)
+    {
+        if (kSettingOfParam[i] == nullptr)
+        {
+            return false;
+        }
+        for (int j = 0; j < i; ++j)
+        {
+            if (kSettingOfParam[i] == kSettingOfParam[j])
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A parameter without its setting, a setting filled twice, or a setting in the record that no
+// parameter fills (it would be compared but never read, and keep whatever it held) stops the build.
+static_assert(fillsEverySettingOnce(), "every writable parameter fills a setting of its own");
+static_assert(sizeof(SoundSettings) == kNumWritableParams * sizeof(float),
+              "the settings record holds exactly one float per writable parameter");
+
+// One relaxed load per parameter: a change from another thread takes effect at the next
+// frame, never in the middle of one. Written out at compile time, one load and one store
+// per parameter; inline, so that the frame loop keeps the settings in registers rather
+// than calling out for a record in memory every frame.
+template <std::size_t... index>
+inline SoundSettings loadSettings(const std::atomic<float>* params, std::index_sequence<index...>)
+{
+    SoundSettings settings;
+    ((settings.*kSettingOfParam[index] = params[index].load(std::memory_order_relaxed)), ...);
+    return settings;
+}
 
 bool isWritable(VstInt32 index)
 {
@@ -114,22 +169,7 @@ float CrusherEffect::getParameter(VstInt32 index)
 
 inline SoundSettings CrusherEffect::currentSettings() const
 {
-    // One relaxed load per parameter: a change from another thread takes effect at the next
-    // frame, never in the middle of one.
-    SoundSettings settings;
-    settings.inputGain = params[kInputGain].load(std::memory_order_relaxed);
-    settings.preQuantization = params[kPreQuantization].load(std::memory_order_relaxed);
-    settings.cutoff = params[kCutoff].load(std::memory_order_relaxed);
-    settings.resonance = params[kResonance].load(std::memory_order_relaxed);
-    settings.distortion = params[kDistortion].load(std::memory_order_relaxed);
-    settings.crackThreshold = params[kCrackThreshold].load(std::memory_order_relaxed);
-    settings.noiseLevel = params[kNoiseLevel].load(std::memory_order_relaxed);
-    settings.quantization = params[kQuantization].load(std::memory_order_relaxed);
-    settings.preInversion = params[kPreInversion].load(std::memory_order_relaxed);
-    settings.postInversion = params[kPostInversion].load(std::memory_order_relaxed);
-    settings.outputGain = params[kOutputGain].load(std::memory_order_relaxed);
-    settings.filterType = params[kFilterType].load(std::memory_order_relaxed);
-    return settings;
+    return loadSettings(params, std::make_index_sequence<kNumWritableParams>());
 }
 
 // Called on the audio thread: no lock, no allocation, no system call per frame. Every frame

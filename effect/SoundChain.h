@@ -1,60 +1,16 @@
 #pragma once
 
+#include "effect/ChainStages.h"
 #include "effect/ClassicLadder.h"
 #include "effect/FilterState.h"
 #include "effect/MultimodeLadder.h"
 #include "effect/NoiseGenerator.h"
+#include "effect/SoundSettings.h"
 #include "effect/StereoPair.h"
 #include "effect/WidePair.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <type_traits>
-
-// The parameter values one frame of the chain runs with, read afresh for every frame.
-struct SoundSettings
-{
-    float inputGain;
-    float preQuantization;
-    float cutoff;
-    float resonance;
-    float distortion;
-    float crackThreshold;
-    float noiseLevel;
-    float quantization;
-    float preInversion;
-    float postInversion;
-    float outputGain;
-    float filterType;
-
-    // True when every value has exactly the other's bit pattern. Equal bits give equal
-    // results from every formula, which is what makes reusing derived values exact; this is
-    // not float equality, which would take 0 for -0 and never match a NaN.
-    bool hasSameBits(const SoundSettings& other) const
-    {
-        const std::uint32_t difference =
-            (bitsOf(inputGain) ^ bitsOf(other.inputGain)) |
-            (bitsOf(preQuantization) ^ bitsOf(other.preQuantization)) |
-            (bitsOf(cutoff) ^ bitsOf(other.cutoff)) | (bitsOf(resonance) ^ bitsOf(other.resonance)) |
-            (bitsOf(distortion) ^ bitsOf(other.distortion)) |
-            (bitsOf(crackThreshold) ^ bitsOf(other.crackThreshold)) |
-            (bitsOf(noiseLevel) ^ bitsOf(other.noiseLevel)) |
-            (bitsOf(quantization) ^ bitsOf(other.quantization)) |
-            (bitsOf(preInversion) ^ bitsOf(other.preInversion)) |
-            (bitsOf(postInversion) ^ bitsOf(other.postInversion)) |
-            (bitsOf(outputGain) ^ bitsOf(other.outputGain)) | (bitsOf(filterType) ^ bitsOf(other.filterType));
-        return difference == 0;
-    }
-
-private:
-    static std::uint32_t bitsOf(float value)
-    {
-        std::uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        return bits;
-    }
-};
 
 // Where a block's samples come from and go to. The host may pass the same or crossed arrays
 // for input and output: every frame reads both inputs before it writes either output.
@@ -84,17 +40,6 @@ struct StereoBuffers
 class SoundChain
 {
 public:
-    // The largest distortion gain and the quantisers' step counts at full scale: the scale
-    // values that the effect also reports as read-only parameters.
-    static constexpr float kDistortionRange = 5.0f;
-    static constexpr float kPreQuantSteps = 128.0f;
-    static constexpr float kQuantSteps = 32.0f;
-
-    // Filter-type thresholds on the raw parameter, compared in double precision.
-    static constexpr double kMultimodeLowpassAbove = 0.25;
-    static constexpr double kMultimodeBandpassAbove = 0.5;
-    static constexpr double kMultimodeHighpassAbove = 0.75;
-
     // The classic ladder's feedback scale is fixed for the chain's lifetime, so that what the
     // chain derives depends on the settings alone.
     explicit SoundChain(float newLadderFeedbackScale)
@@ -213,163 +158,6 @@ private:
         StereoPair process(StereoPair s) { return s; }
     };
 
-    enum class FilterModel
-    {
-        Classic,
-        Bypass,
-        Multimode
-    };
-
-    // The quantiser with level P and full-scale step count S: off at P >= 1, mute below 0.01
-    // (in double precision, so that a stored 0.01f, slightly below 0.01, mutes), otherwise
-    // x -> trunc(steps * x) / steps with steps = S * P, truncating toward zero. Switches
-    // rather than one mode value, so that a frame tests each with one instruction.
-    struct Quantiser
-    {
-        bool isStepping;
-        bool isMuting;
-        float steps;
-
-        static Quantiser forLevel(float level, float fullScaleSteps);
-    };
-
-    // Crack with threshold T: a sample above 0 and below T becomes T, which puts a step at
-    // every rising zero crossing; and, mirrored, a sample below 0 and above T becomes T. For
-    // a positive T only the first rule can fire, for a negative T only the second, and at
-    // T = 0 (or NaN) neither.
-    struct Crack
-    {
-        bool raisesPositive;
-        bool lowersNegative;
-    };
-
-    // Everything one frame derives from its settings, and the settings it was derived from
-    // (with the cutoff after the classic ladder's floor).
-    struct Setup
-    {
-        SoundSettings settings;
-        bool invertsBefore;
-        Quantiser preQuantiser;
-        FilterModel filter;
-        ClassicLadder::Coefficients classic;
-        MultimodeLadder::Coefficients multimode;
-        MultimodeOutput multimodeOutput;
-        // The largest magnitude of a frame's input and filter state for which the filter's
-        // decay runs on TinyPair arithmetic (negative: never).
-        double tinyLimit;
-        float distortionGain;
-        Crack crack;
-        Quantiser postQuantiser;
-        bool invertsAfter;
-    };
-
-    // The steps before and after the filter for one run of frames, with every value they
-    // use broadcast into a register once: built inside the frame loop, each of them would
-    // cost a load and a shuffle per frame. Pair is the arithmetic: StereoPair on floats, or
-    // ExactPair for the frames of a decay, whose samples are denormal.
-    template <typename Pair>
-    class Stages
-    {
-    public:
-        explicit Stages(const Setup& setup)
-            : inputGain(Pair::both(setup.settings.inputGain))
-            , invertsBefore(setup.invertsBefore)
-            , preQuantiser(setup.preQuantiser)
-            , preSteps(Pair::both(setup.preQuantiser.steps))
-            , distortionGain(Pair::both(setup.distortionGain))
-            , crackRule(setup.crack)
-            , crackThreshold(Pair::both(setup.settings.crackThreshold))
-            , noiseLevel(setup.settings.noiseLevel)
-            , postQuantiser(setup.postQuantiser)
-            , postSteps(Pair::both(setup.postQuantiser.steps))
-            , invertsAfter(setup.invertsAfter)
-            , outputGain(Pair::both(setup.settings.outputGain))
-            , one(Pair::both(1.0f))
-            , minusOne(Pair::both(-1.0f))
-        {
-        }
-
-        // Input gain, pre inversion, pre-quantiser.
-        Pair beforeFilter(Pair x) const
-        {
-            x = x * inputGain;
-            if (invertsBefore)
-            {
-                x = invert(x);
-            }
-            return quantise(preQuantiser, preSteps, x);
-        }
-
-        // Distortion gain, crack, noise with this frame's draw, post quantiser, post
-        // inversion, output gain.
-        Pair afterFilter(Pair x, int noiseDraw) const
-        {
-            x = distortionGain * x;
-            x = crack(x);
-
-            // One draw per frame, shared by both channels, also when the noise level is 0:
-            // the factor m = 1 + (r / 32767 - 0.5) * level lies within 1 +- level / 2.
-            float n = static_cast<float>(noiseDraw) / static_cast<float>(NoiseGenerator::kMaxDraw);
-            n = n - 0.5f;
-            n = n * noiseLevel;
-            const float m = 1.0f + n;
-            x = Pair::both(m) * x;
-
-            x = quantise(postQuantiser, postSteps, x);
-            if (invertsAfter)
-            {
-                x = invert(x);
-            }
-            return x * outputGain;
-        }
-
-    private:
-        // Amplitude inversion: magnitude m becomes 1 - m with the sign kept, for samples
-        // within -1..1; zero becomes -1. That is 1 - x for x > 0 and -1 - x otherwise.
-        Pair invert(Pair x) const { return Pair::select(x > Pair::zero(), one, minusOne) - x; }
-
-        static Pair quantise(const Quantiser& quantiser, Pair steps, Pair x)
-        {
-            if (quantiser.isStepping)
-            {
-                return Pair::truncated(steps * x) / steps;
-            }
-            if (quantiser.isMuting)
-            {
-                return Pair::zero();
-            }
-            return x;
-        }
-
-        Pair crack(Pair x) const
-        {
-            if (crackRule.raisesPositive)
-            {
-                return Pair::select((x > Pair::zero()) & (x < crackThreshold), crackThreshold, x);
-            }
-            if (crackRule.lowersNegative)
-            {
-                return Pair::select((x < Pair::zero()) & (x > crackThreshold), crackThreshold, x);
-            }
-            return x;
-        }
-
-        Pair inputGain;
-        bool invertsBefore;
-        Quantiser preQuantiser;
-        Pair preSteps;
-        Pair distortionGain;
-        Crack crackRule;
-        Pair crackThreshold;
-        float noiseLevel;
-        Quantiser postQuantiser;
-        Pair postSteps;
-        bool invertsAfter;
-        Pair outputGain;
-        Pair one;
-        Pair minusOne;
-    };
-
     // How often the frame loop looks whether the filter has decayed far enough for TinyPair
     // arithmetic: rarely enough that it costs nothing, often enough that a decay spends at
     // most a few frames on denormal float operations.
@@ -395,7 +183,7 @@ private:
         // state and the stages' values stay in registers from frame to frame.
         Filter running = filter;
         NoiseGenerator generator = noise;
-        const Stages<StereoPair> stages(setup);
+        const ChainStages<StereoPair> stages(setup);
         // Reads the next frame's settings; a change ends the run.
         auto settingsChange = [&]
         {
@@ -477,7 +265,7 @@ private:
     // answer is LeftRange and the state is back in `filter`.
     template <bool addsToOutput, typename Filter, typename ReadSettings>
     __attribute__((noinline)) DecayEnd
-    runDecay(Filter& filter, const Stages<StereoPair>& stages, const StereoBuffers& buffers, int& frame,
+    runDecay(Filter& filter, const ChainStages<StereoPair>& stages, const StereoBuffers& buffers, int& frame,
              int frameCount, ReadSettings& readSettings, SoundSettings& next, NoiseGenerator& generator) const
     {
         typename Filter::Tiny tiny(filter, setup.tinyLimit);
@@ -487,14 +275,10 @@ private:
         {
             return DecayEnd::LeftRange;
         }
-        const Stages<ExactPair> exactStages(setup);
-        // At unity gains with every stage after the filter off, those stages give back each
-        // sample unchanged (a noise level of 0 makes the factor exactly 1), and the decay
-        // skips them; the noise sequence still advances.
-        const bool isAfterFilterNeutral = setup.distortionGain == 1.0f && !setup.crack.raisesPositive &&
-                                          !setup.crack.lowersNegative && setup.settings.noiseLevel == 0.0f &&
-                                          !setup.postQuantiser.isStepping && !setup.postQuantiser.isMuting &&
-                                          !setup.invertsAfter && setup.settings.outputGain == 1.0f;
+        const ChainStages<ExactPair> exactStages(setup);
+        // When the stages after the filter give back each sample unchanged, the decay skips
+        // them; the noise sequence still advances.
+        const bool isAfterFilterNeutral = setup.isNeutralAfterFilter();
         DecayEnd end;
         for (;;)
         {
@@ -537,6 +321,6 @@ private:
 
     const float ladderFeedbackScale;
     FilterState channels[2];
-    Setup setup;
+    ChainSetup setup;
     bool isPrepared = false;
 };

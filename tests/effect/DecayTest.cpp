@@ -4,6 +4,7 @@
 // off, across blocks of every size and parameter changes in the middle of a decay.
 #include "effect/WidePair.h"
 #include "tests/effect/ChainRig.h"
+#include "tests/effect/DefaultSettings.h"
 #include "tests/effect/FloatBits.h"
 #include "tests/effect/ReferenceChain.h"
 
@@ -53,24 +54,6 @@ struct DecayCase
 constexpr int kLoudFrames = 1500;
 constexpr int kSilentFrames = 40000;
 constexpr int kBlockSizes[] = {512, 1, 7, 64, 333, 1000, 2, 256, 97};
-
-SoundSettings defaults()
-{
-    SoundSettings s;
-    s.inputGain = 1.0f;
-    s.preQuantization = 1.0f;
-    s.cutoff = 1.0f;
-    s.resonance = 0.0f;
-    s.distortion = 0.2f;
-    s.crackThreshold = 0.0f;
-    s.noiseLevel = 0.0f;
-    s.quantization = 1.0f;
-    s.preInversion = 0.0f;
-    s.postInversion = 0.0f;
-    s.outputGain = 1.0f;
-    s.filterType = 0.0f;
-    return s;
-}
 
 void apply(SoundSettings& s, Setting setting)
 {
@@ -195,7 +178,7 @@ void runDecay(EntrySource source, const DecayCase& c)
 {
     ChainRig rig(source);
     ASSERT_TRUE(rig.isOpen());
-    SoundSettings settings = defaults();
+    SoundSettings settings = defaultSettings();
     for (const Setting& s : c.settings)
     {
         rig.set(s.index, s.value);
