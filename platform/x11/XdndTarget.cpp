@@ -99,7 +99,10 @@ void XdndTarget::setEnabled(bool newIsEnabled)
     {
         XDeleteProperty(display, window, atoms.aware);
     }
-    XFlush(display);
+    // A round trip rather than a flush: a drag source reads the announcement through a
+    // connection of its own, and the server may serve that one first while ours still waits
+    // in its socket. Once this returns, every other client sees the change.
+    XSync(display, False);
 }
 
 bool XdndTarget::isProtocolEvent(const XEvent& event)
