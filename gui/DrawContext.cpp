@@ -107,7 +107,7 @@ DrawContext::~DrawContext()
     }
     // An off-screen context deletes its surface before this runs and leaves
     // nativeContext null; its objects then go through the platform directly.
-    for (void* own : {brush, pen, font})
+    for (platform::GfxObject own : {brush, pen, font})
     {
         if (own == nullptr)
         {
@@ -157,7 +157,7 @@ void DrawContext::fillPolygon(const GuiPoint* points, std::int32_t count)
     {
         return;
     }
-    void* previousPen = nativeContext->select(nativeContext->nullPen());
+    platform::GfxObject previousPen = nativeContext->select(nativeContext->nullPen());
     nativeContext->polygon(shiftedPoints.get(), count);
     nativeContext->select(previousPen);
 }
@@ -175,7 +175,7 @@ void DrawContext::drawRect(const GuiRect& r)
 void DrawContext::fillRect(const GuiRect& r)
 {
     const GuiRect s = shifted(r);
-    void* previousPen = nativeContext->select(nativeContext->nullPen());
+    platform::GfxObject previousPen = nativeContext->select(nativeContext->nullPen());
     nativeContext->fillRect(s.left + 1, s.top + 1, s.right, s.bottom,
                             nativeContext->currentObject(platform::ObjectKind::Brush));
     nativeContext->select(previousPen);
@@ -190,7 +190,7 @@ void DrawContext::drawEllipse(const GuiRect& r)
 void DrawContext::fillEllipse(const GuiRect& r)
 {
     const GuiRect s = shifted(r);
-    void* previousPen = nativeContext->select(nativeContext->nullPen());
+    platform::GfxObject previousPen = nativeContext->select(nativeContext->nullPen());
     nativeContext->ellipse(s.left + 1, s.top + 1, s.right + 1, s.bottom + 1);
     nativeContext->select(previousPen);
 }
@@ -205,7 +205,7 @@ void DrawContext::drawArc(const GuiRect& r, const GuiPoint& start, const GuiPoin
 void DrawContext::fillArc(const GuiRect& r, const GuiPoint& start, const GuiPoint& end)
 {
     const GuiRect s = shifted(r);
-    void* previousPen = nativeContext->select(nativeContext->nullPen());
+    platform::GfxObject previousPen = nativeContext->select(nativeContext->nullPen());
     nativeContext->pie(s.left + 1, s.top + 1, s.right, s.bottom, toSurface(start, offset),
                        toSurface(end, offset));
     nativeContext->select(previousPen);
@@ -260,21 +260,25 @@ void DrawContext::drawString(const char* text, const GuiRect& r, bool opaque, st
     nativeContext->setBackgroundOpaque(false);
 }
 
-void DrawContext::makePen()
+void DrawContext::replaceOwned(platform::GfxObject& owned, platform::GfxObject made)
 {
-    void* newPen =
-        nativeContext->createPen(isPenDotted ? platform::PenStyle::Dotted : platform::PenStyle::Solid,
-                                 lineWidth, frameColor.toColorRef());
-    if (newPen == nullptr)
+    if (made == nullptr)
     {
         return;
     }
-    nativeContext->select(newPen);
-    if (pen != nullptr)
+    nativeContext->select(made);
+    if (owned != nullptr)
     {
-        nativeContext->deleteObject(pen);
+        nativeContext->deleteObject(owned);
     }
-    pen = newPen;
+    owned = made;
+}
+
+void DrawContext::makePen()
+{
+    replaceOwned(
+        pen, nativeContext->createPen(isPenDotted ? platform::PenStyle::Dotted : platform::PenStyle::Solid,
+                                      lineWidth, frameColor.toColorRef()));
 }
 
 void DrawContext::setFrameColor(const GuiColor& color)
@@ -300,17 +304,7 @@ void DrawContext::setFillColor(const GuiColor& color)
 {
     fillColor = color;
     nativeContext->setBackgroundColor(color.toColorRef());
-    void* newBrush = nativeContext->createSolidBrush(color.toColorRef());
-    if (newBrush == nullptr)
-    {
-        return;
-    }
-    nativeContext->select(newBrush);
-    if (brush != nullptr)
-    {
-        nativeContext->deleteObject(brush);
-    }
-    brush = newBrush;
+    replaceOwned(brush, nativeContext->createSolidBrush(color.toColorRef()));
 }
 
 void DrawContext::setFontColor(const GuiColor& color)
@@ -371,17 +365,7 @@ void DrawContext::setFont(std::int32_t newFontId, std::int32_t size, std::int32_
     request.isDecorative = fontId == kFontSymbol;
     std::strncpy(request.faceName, kFontTable[fontId].face, sizeof request.faceName - 1);
 
-    void* newFont = nativeContext->createFont(request);
-    if (newFont == nullptr)
-    {
-        return;
-    }
-    nativeContext->select(newFont);
-    if (font != nullptr)
-    {
-        nativeContext->deleteObject(font);
-    }
-    font = newFont;
+    replaceOwned(font, nativeContext->createFont(request));
 }
 
 MouseButtons DrawContext::getMouseButtons()

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "gui/GuiTypes.h"
+#include "platform/Surface.h"
 
 namespace platform
 {
 class NativeWindow;
-class Surface;
 } // namespace platform
 class GuiFrame;
 
@@ -110,15 +110,18 @@ protected:
     std::int32_t lineStyle = kLineSolid;
     std::int32_t drawMode = kModeCopy;
     GuiRect clipRect;
-    void* brush = nullptr;
-    void* pen = nullptr;
-    void* font = nullptr;
-    void* savedBrush = nullptr;
-    void* savedPen = nullptr;
-    void* savedFont = nullptr;
+    platform::GfxObject brush = nullptr;
+    platform::GfxObject pen = nullptr;
+    platform::GfxObject font = nullptr;
+    platform::GfxObject savedBrush = nullptr;
+    platform::GfxObject savedPen = nullptr;
+    platform::GfxObject savedFont = nullptr;
     bool isPenDotted = false;
 
 private:
+    // Selects an object this context made in place of the one of the same kind it made
+    // before, and deletes that one. When nothing could be made (null) the old one stays.
+    void replaceOwned(platform::GfxObject& owned, platform::GfxObject made);
     void makePen();
     GuiRect shifted(const GuiRect& r) const;
 };

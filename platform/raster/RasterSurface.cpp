@@ -1,7 +1,6 @@
 #include "platform/raster/RasterSurface.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -12,7 +11,6 @@ namespace
 {
 
 constexpr ColorRef kRgbMask = 0xFFFFFF;
-constexpr double kPi = 3.14159265358979323846;
 
 RasterPen* stockNullPen()
 {
@@ -89,45 +87,7 @@ bool isWhiteish(ColorRef color)
     return sum >= 3 * 128;
 }
 
-// Angle of (dx, dy) in screen coordinates, counter-clockwise as seen on screen, 0..2π.
-double screenAngle(double dx, double dy)
-{
-    double a = std::atan2(-dy, dx);
-    if (a < 0)
-    {
-        a += 2 * kPi;
-    }
-    return a;
-}
-
 } // namespace
-
-struct RasterSurface::Coverage
-{
-    Coverage(std::int32_t newWidth, std::int32_t newHeight)
-        : width(newWidth)
-        , height(newHeight)
-        , cells(static_cast<std::size_t>(std::max(newWidth, 0)) *
-                    static_cast<std::size_t>(std::max(newHeight, 0)),
-                0)
-    {
-    }
-    void mark(std::int32_t x, std::int32_t y)
-    {
-        if (x >= 0 && y >= 0 && x < width && y < height)
-        {
-            cells[static_cast<std::size_t>(y) * width + x] = 1;
-        }
-    }
-    bool isMarked(std::int32_t x, std::int32_t y) const
-    {
-        return x >= 0 && y >= 0 && x < width && y < height &&
-               cells[static_cast<std::size_t>(y) * width + x] != 0;
-    }
-    std::int32_t width;
-    std::int32_t height;
-    std::vector<std::uint8_t> cells;
-};
 
 RasterSurface::RasterSurface(bool newIsScreen)
     : isScreen(newIsScreen)
@@ -307,85 +267,26 @@ void RasterSurface::mixPixel(std::int32_t x, std::int32_t y, ColorRef color)
     }
 }
 
-// Bresenham from (x0, y0) towards (x1, y1), leaving out the end pixel. A dotted pen sets
-// three pixels and skips three, the pattern running on across joined segments.
-void RasterSurface::strokeLine(Coverage& coverage, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                               std::int32_t y1)
+PixelBox RasterSurface::reachable(const PixelBox& shapeBox) const
 {
-    const std::int32_t dx = std::abs(x1 - x0);
-    const std::int32_t dy = -std::abs(y1 - y0);
-    const std::int32_t sx = x0 < x1 ? 1 : -1;
-    const std::int32_t sy = y0 < y1 ? 1 : -1;
-    std::int32_t err = dx + dy;
-    const std::int32_t half = pen->width > 1 ? pen->width / 2 : 0;
-    while (x0 != x1 || y0 != y1)
+    PixelBox box = intersect(shapeBox, {0, 0, bitmap->width, bitmap->height});
+    if (hasClip)
     {
-        const bool isDrawn = pen->style == PenStyle::Solid || (dashPosition % 6) < 3;
-        ++dashPosition;
-        if (isDrawn)
-        {
-            if (half == 0)
-            {
-                coverage.mark(x0, y0);
-            }
-            else
-            {
-                // A round nib of the pen's width.
-                for (std::int32_t ny = -half; ny <= half; ++ny)
-                {
-                    for (std::int32_t nx = -half; nx <= half; ++nx)
-                    {
-                        if (nx * nx + ny * ny <= half * half)
-                        {
-                            coverage.mark(x0 + nx, y0 + ny);
-                        }
-                    }
-                }
-            }
-        }
-        const std::int32_t e2 = 2 * err;
-        if (e2 >= dy)
-        {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx)
-        {
-            err += dx;
-            y0 += sy;
-        }
+        box = intersect(box, {clipLeft, clipTop, clipRight, clipBottom});
     }
+    return box;
 }
 
 void RasterSurface::paintStroke(const Coverage& coverage)
 {
-    for (std::int32_t y = 0; y < coverage.height; ++y)
-    {
-        for (std::int32_t x = 0; x < coverage.width; ++x)
-        {
-            if (coverage.isMarked(x, y))
-            {
-                mixPixel(x, y, pen->color);
-            }
-        }
-    }
+    coverage.forEachMarked([this](std::int32_t x, std::int32_t y) { mixPixel(x, y, pen->color); });
 }
 
 void RasterSurface::paintFill(const Coverage& coverage)
 {
-    if (brush == nullptr)
+    if (brush != nullptr)
     {
-        return;
-    }
-    for (std::int32_t y = 0; y < coverage.height; ++y)
-    {
-        for (std::int32_t x = 0; x < coverage.width; ++x)
-        {
-            if (coverage.isMarked(x, y))
-            {
-                mixPixel(x, y, brush->color);
-            }
-        }
+        coverage.forEachMarked([this](std::int32_t x, std::int32_t y) { mixPixel(x, y, brush->color); });
     }
 }
 
@@ -400,8 +301,9 @@ void RasterSurface::lineTo(std::int32_t x, std::int32_t y)
 {
     if (!pen->isNull)
     {
-        Coverage coverage(bitmap->width, bitmap->height);
-        strokeLine(coverage, penX, penY, x, y);
+        const SurfacePoint ends[2] = {{penX, penY}, {x, y}};
+        Coverage coverage(reachable(boxAround(ends, 2, penReach(pen->width))));
+        strokeLine(coverage, pen->style, pen->width, dashPosition, penX, penY, x, y);
         paintStroke(coverage);
     }
     penX = x;
@@ -414,59 +316,34 @@ void RasterSurface::polyline(const SurfacePoint* points, int count)
     {
         return;
     }
-    Coverage coverage(bitmap->width, bitmap->height);
+    Coverage coverage(reachable(boxAround(points, count, penReach(pen->width))));
     dashPosition = 0;
     for (int i = 1; i < count; ++i)
     {
-        strokeLine(coverage, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+        strokeLine(coverage, pen->style, pen->width, dashPosition, points[i - 1].x, points[i - 1].y,
+                   points[i].x, points[i].y);
     }
     paintStroke(coverage);
 }
 
-// Even-odd fill sampled at pixel centres: a pixel is inside when its centre is, which
-// keeps the left and top edges of an axis-aligned polygon and drops the right and bottom.
 void RasterSurface::polygon(const SurfacePoint* points, int count)
 {
     if (count < 2)
     {
         return;
     }
-    Coverage fill(bitmap->width, bitmap->height);
-    std::vector<double> crossings;
-    for (std::int32_t y = 0; y < bitmap->height; ++y)
-    {
-        const double cy = y + 0.5;
-        crossings.clear();
-        for (int i = 0; i < count; ++i)
-        {
-            const SurfacePoint& a = points[i];
-            const SurfacePoint& b = points[(i + 1) % count];
-            if ((a.y <= cy && b.y > cy) || (b.y <= cy && a.y > cy))
-            {
-                crossings.push_back(a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
-            }
-        }
-        std::sort(crossings.begin(), crossings.end());
-        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
-        {
-            const auto first = static_cast<std::int32_t>(std::ceil(crossings[i] - 0.5));
-            const auto last = static_cast<std::int32_t>(std::ceil(crossings[i + 1] - 0.5));
-            for (std::int32_t x = first; x < last; ++x)
-            {
-                fill.mark(x, y);
-            }
-        }
-    }
+    Coverage fill(reachable(boxAround(points, count, 0)));
+    fillPolygon(fill, points, count);
     paintFill(fill);
     if (!pen->isNull)
     {
-        Coverage outline(bitmap->width, bitmap->height);
+        Coverage outline(reachable(boxAround(points, count, penReach(pen->width))));
         dashPosition = 0;
         for (int i = 0; i < count; ++i)
         {
             const SurfacePoint& a = points[i];
             const SurfacePoint& b = points[(i + 1) % count];
-            strokeLine(outline, a.x, a.y, b.x, b.y);
+            strokeLine(outline, pen->style, pen->width, dashPosition, a.x, a.y, b.x, b.y);
         }
         paintStroke(outline);
     }
@@ -489,10 +366,6 @@ void RasterSurface::fillRect(std::int32_t left, std::int32_t top, std::int32_t r
     }
 }
 
-// Ellipses, arcs and pies share one model: the ellipse inscribed in the pixels
-// left..right-1 and top..bottom-1. Its outline is the inside pixels that have an outside
-// 4-neighbour; an arc or a pie keeps the pixels whose direction from the centre lies
-// counter-clockwise between the directions of start and end.
 void RasterSurface::shape(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                           SurfacePoint start, SurfacePoint end, bool isPie, bool isFull)
 {
@@ -508,62 +381,10 @@ void RasterSurface::shape(std::int32_t left, std::int32_t top, std::int32_t righ
     {
         return;
     }
-    const double cx = (left + right - 1) / 2.0;
-    const double cy = (top + bottom - 1) / 2.0;
-    const double rx = std::max((right - left - 1) / 2.0, 0.5);
-    const double ry = std::max((bottom - top - 1) / 2.0, 0.5);
-    auto isInside = [&](std::int32_t x, std::int32_t y)
-    {
-        if (x < left || x >= right || y < top || y >= bottom)
-        {
-            return false;
-        }
-        const double nx = (x - cx) / (rx + 0.5);
-        const double ny = (y - cy) / (ry + 0.5);
-        return nx * nx + ny * ny <= 1.0;
-    };
-    const double startAngle = screenAngle(start.x - cx, start.y - cy);
-    double sweep = screenAngle(end.x - cx, end.y - cy) - startAngle;
-    if (sweep <= 0)
-    {
-        sweep += 2 * kPi;
-    }
-    auto isInSweep = [&](std::int32_t x, std::int32_t y)
-    {
-        if (isFull || (start.x == end.x && start.y == end.y))
-        {
-            return true;
-        }
-        double a = screenAngle(x - cx, y - cy) - startAngle;
-        if (a < 0)
-        {
-            a += 2 * kPi;
-        }
-        return a <= sweep;
-    };
-
-    Coverage interior(bitmap->width, bitmap->height);
-    Coverage outline(bitmap->width, bitmap->height);
-    for (std::int32_t y = top; y < bottom; ++y)
-    {
-        for (std::int32_t x = left; x < right; ++x)
-        {
-            if (!isInside(x, y) || !isInSweep(x, y))
-            {
-                continue;
-            }
-            const bool isEdge =
-                !isInside(x - 1, y) || !isInside(x + 1, y) || !isInside(x, y - 1) || !isInside(x, y + 1);
-            if (isEdge)
-            {
-                outline.mark(x, y);
-            }
-            if (!isEdge || pen->isNull)
-            {
-                interior.mark(x, y);
-            }
-        }
-    }
+    const PixelBox box{left, top, right, bottom};
+    Coverage interior(reachable(box));
+    Coverage outline(reachable(box));
+    ellipseShape(interior, outline, box, start, end, isFull, pen->isNull);
     if (isPie || isFull)
     {
         paintFill(interior);
@@ -586,9 +407,7 @@ void RasterSurface::arc(std::int32_t left, std::int32_t top, std::int32_t right,
     {
         return;
     }
-    RasterBrush* savedBrush = brush;
     shape(left, top, right, bottom, start, end, false, false);
-    brush = savedBrush;
 }
 
 void RasterSurface::pie(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
@@ -619,7 +438,7 @@ void RasterSurface::floodFill(std::int32_t x, std::int32_t y, ColorRef color)
     {
         return;
     }
-    Coverage area(bitmap->width, bitmap->height);
+    Coverage area(reachable({0, 0, bitmap->width, bitmap->height}));
     std::vector<SurfacePoint> pending{{x, y}};
     area.mark(x, y);
     while (!pending.empty())
@@ -637,16 +456,7 @@ void RasterSurface::floodFill(std::int32_t x, std::int32_t y, ColorRef color)
             }
         }
     }
-    for (std::int32_t py = 0; py < area.height; ++py)
-    {
-        for (std::int32_t px = 0; px < area.width; ++px)
-        {
-            if (area.isMarked(px, py))
-            {
-                writePixel(px, py, brush->color);
-            }
-        }
-    }
+    area.forEachMarked([this](std::int32_t px, std::int32_t py) { writePixel(px, py, brush->color); });
 }
 
 std::int32_t RasterSurface::textWidth(const char* text, int length)

@@ -2,6 +2,7 @@
 
 #include "platform/Surface.h"
 #include "platform/raster/RasterObjects.h"
+#include "platform/raster/ShapeRaster.h"
 
 namespace platform::raster
 {
@@ -62,12 +63,9 @@ public:
     bool isInClip(std::int32_t x, std::int32_t y) const;
 
 private:
-    // Which pixels a shape covers, collected first so that a mixed pen touches each
-    // pixel once however the shape overlaps itself.
-    struct Coverage;
-
+    // The part of a shape's box that drawing can change: on the bitmap and inside the clip.
+    PixelBox reachable(const PixelBox& shapeBox) const;
     void mixPixel(std::int32_t x, std::int32_t y, ColorRef color);
-    void strokeLine(Coverage& coverage, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
     void paintStroke(const Coverage& coverage);
     void paintFill(const Coverage& coverage);
     void shape(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,

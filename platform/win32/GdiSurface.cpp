@@ -1,4 +1,4 @@
-#include "platform/Surface.h"
+#include "platform/win32/GdiSurface.h"
 
 #include <new>
 
@@ -193,15 +193,6 @@ HDC dcOf(Surface& surface)
     return static_cast<GdiSurface&>(surface).getDc();
 }
 
-// The module this code lives in: the plug-in DLL, or the test program.
-HINSTANCE thisModule()
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&thisModule), &module);
-    return module;
-}
-
 using TransparentBltProc = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
 using AlphaBlendProc = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 
@@ -238,6 +229,29 @@ Proc lookUp(HMODULE library, const char* name)
 }
 
 } // namespace
+
+HINSTANCE thisModule()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&thisModule), &module);
+    return module;
+}
+
+Surface* createDcSurface(HDC dc)
+{
+    return new (std::nothrow) GdiSurface(dc);
+}
+
+void deleteDcSurface(Surface* surface)
+{
+    delete surface;
+}
+
+HDC deviceContextOf(Surface& surface)
+{
+    return dcOf(surface);
+}
 
 Surface* createMemorySurface(Surface* like)
 {
@@ -304,24 +318,32 @@ void deleteObject(GfxObject object)
     DeleteObject(gdi(object));
 }
 
-// The library stays loaded for the life of the process: the entry points are shared by
-// every frame. TransparentBlt is taken only on the NT family, where it is reliable.
-OptionalBlits loadOptionalBlits()
+OptionalBlits optionalBlitsFrom(HMODULE drawingLibrary)
 {
     gTransparentBltProc = nullptr;
     gAlphaBlendProc = nullptr;
-    static HMODULE library = LoadLibraryA("msimg32.dll");
-    if (library != nullptr)
+    if (drawingLibrary != nullptr)
     {
-        gAlphaBlendProc = lookUp<AlphaBlendProc>(library, "AlphaBlend");
-        const bool isNtFamily = (GetVersion() & 0x80000000u) == 0;
-        if (isNtFamily)
+        gAlphaBlendProc = lookUp<AlphaBlendProc>(drawingLibrary, "AlphaBlend");
+        // The extended record (156 bytes) is accepted by every version that has the call.
+        OSVERSIONINFOEXA version{};
+        version.dwOSVersionInfoSize = sizeof version;
+        if (GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version)) &&
+            version.dwPlatformId >= VER_PLATFORM_WIN32_NT)
         {
-            gTransparentBltProc = lookUp<TransparentBltProc>(library, "TransparentBlt");
+            gTransparentBltProc = lookUp<TransparentBltProc>(drawingLibrary, "TransparentBlt");
         }
     }
     return {gTransparentBltProc != nullptr ? gdiTransparentBlit : nullptr,
             gAlphaBlendProc != nullptr ? gdiAlphaBlend : nullptr};
+}
+
+// For drawing outside any frame (tests, pictures): the library stays loaded for the life
+// of the process.
+OptionalBlits loadOptionalBlits()
+{
+    static HMODULE library = LoadLibraryA("msimg32.dll");
+    return optionalBlitsFrom(library);
 }
 
 } // namespace platform
