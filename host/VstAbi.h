@@ -10,6 +10,8 @@
 // the dispatcher and of the host callback, and the record's resvd1/resvd2, are
 // pointer-sized, as 64-bit hosts expect; everything else keeps its width.
 
+#include "gui/KeyCode.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -252,13 +254,8 @@ struct ERect
 };
 static_assert(sizeof(ERect) == 8);
 
-// The key record the dispatcher builds for effEditKeyDown and effEditKeyUp.
-struct VstKeyCode
-{
-    VstInt32 character;
-    unsigned char virt;
-    unsigned char modifier;
-};
+// The key record the dispatcher builds for effEditKeyDown and effEditKeyUp (VstKeyCode) is
+// declared with the views that read it, in gui/KeyCode.h, included above.
 
 // One loudspeaker of a speaker arrangement: 112 bytes.
 struct VstSpeakerProperties

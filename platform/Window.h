@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <memory>
 
+namespace platform
+{
+class EditField;
+class EditFieldListener;
+struct EditFieldSpec;
+} // namespace platform
+
 // The native window behind the GUI toolkit: one child window per editor frame, made inside
 // a window that the host supplies, plus what the frame needs from the window system for its
 // whole life.
@@ -143,6 +150,11 @@ public:
     // True when this window was the first of the process's open windows, the one that set
     // up what they share (the window class, on Windows).
     virtual bool wasFirstWindow() const = 0;
+
+    // A native text-entry field over spec.rect (platform/EditField.h); null where the system
+    // offers none, and the toolkit then edits in a field of its own.
+    virtual std::unique_ptr<EditField> createEditField(const EditFieldSpec& spec,
+                                                       EditFieldListener& listener);
 };
 
 // What a frame holds from the window system from its construction to its destruction,

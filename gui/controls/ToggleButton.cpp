@@ -1,0 +1,42 @@
+#include "gui/controls/ToggleButton.h"
+
+#include "gui/DrawContext.h"
+#include "gui/GuiBitmap.h"
+#include "gui/controls/ControlListener.h"
+
+ToggleButton::ToggleButton(const GuiRect& newBounds, ControlListener* newListener, std::int32_t newTag,
+                           GuiBitmap* newBackground)
+    : GuiControl(newBounds, newListener, newTag, newBackground)
+{
+}
+
+void ToggleButton::draw(DrawContext* context)
+{
+    if (background != nullptr)
+    {
+        const GuiPoint source(0, value == 0.0f ? 0 : background->getHeight() / 2);
+        if (transparent)
+        {
+            background->drawTransparent(context, bounds, source);
+        }
+        else
+        {
+            background->draw(context, bounds, source);
+        }
+    }
+    setNeedsRedraw(false);
+}
+
+void ToggleButton::onMouseDown(DrawContext* context, GuiPoint&)
+{
+    if (!mouseEnabled || context == nullptr || (context->getMouseButtons() & kMouseLeft) == 0)
+    {
+        return;
+    }
+    value = static_cast<std::int32_t>(value) != 0 ? 0.0f : 1.0f;
+    runIdle();
+    if (listener != nullptr)
+    {
+        listener->valueChanged(context, this);
+    }
+}

@@ -1,0 +1,11 @@
+#include "platform/EditField.h"
+
+namespace platform
+{
+
+std::unique_ptr<EditField> NativeWindow::createEditField(const EditFieldSpec&, EditFieldListener&)
+{
+    return nullptr;
+}
+
+} // namespace platform
