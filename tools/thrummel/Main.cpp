@@ -1,5 +1,6 @@
 #include "tools/thrummel/Arguments.h"
 #include "tools/thrummel/Commands.h"
+#include "tools/thrummel/SnapshotCommand.h"
 #include "tools/thrummel/System.h"
 #include "tools/thrummel/ToolError.h"
 
@@ -13,6 +14,10 @@ int main(int argc, char** argv)
     letFileSizeLimitFailWrites();
     try
     {
+        if (argc >= 2 && std::string(argv[1]) == "snapshot")
+        {
+            return runSnapshot(std::vector<std::string>(argv + 2, argv + argc));
+        }
         const Options options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
         switch (options.command)
         {
