@@ -10,3 +10,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-linux32)
+# The i386 libraries' pkg-config files (fontconfig), not the build machine's.
+find_program(PKG_CONFIG_EXECUTABLE NAMES i686-linux-gnu-pkg-config i386-linux-gnu-pkg-config)

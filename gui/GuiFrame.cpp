@@ -598,6 +598,11 @@ void GuiFrame::windowPress(platform::Surface& surface, platform::PressButton, st
     onMouseDown(&context, where);
 }
 
+void GuiFrame::windowWheel(float distance)
+{
+    onWheel(nullptr, GuiPoint(0, 0), distance);
+}
+
 void GuiFrame::windowDestroyed()
 {
     setOpen(false);

@@ -102,6 +102,7 @@ private:
     void windowPaint(platform::Surface& surface, const platform::WindowRect& damaged) override;
     void windowPress(platform::Surface& surface, platform::PressButton button, std::int32_t x,
                      std::int32_t y) override;
+    void windowWheel(float distance) override;
     void windowDestroyed() override;
     bool windowDrop(platform::DropKind kind, void** items, std::int32_t count) override;
     bool windowEditColors(platform::EditColors& colors) override;

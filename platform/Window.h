@@ -101,6 +101,10 @@ public:
     virtual void windowPaint(Surface& surface, const WindowRect& damaged) = 0;
     // A button went down at (x, y), window coordinates.
     virtual void windowPress(Surface& surface, PressButton button, std::int32_t x, std::int32_t y) = 0;
+    // The wheel turned over the window: positive away from the user, one per notch. Only
+    // systems that deliver the wheel to the window call it (X11); on Windows the wheel
+    // reaches the frame from the host, through the editor.
+    virtual void windowWheel(float distance) = 0;
     // The system destroyed the window (its parent went away, for one); the NativeWindow
     // object stays until its owner deletes it, but it draws nothing more.
     virtual void windowDestroyed() = 0;
@@ -129,8 +133,9 @@ public:
     // Starts or stops taking drops; answers false when the window can no longer take them.
     virtual bool setDropEnabled(bool isEnabled) = 0;
     // Hands the listener what has arrived for this window (Windows: one pending paint of
-    // the thread; X11: everything queued on the window's connection; headless: the events
-    // a test queued). Called by the idle processing, also from inside a press.
+    // the thread; X11: everything queued on the window's connection, damage that arrived
+    // together merged into one paint; headless: the events a test queued). Called by the
+    // idle processing, also from inside a press.
     virtual void dispatchPendingEvents() = 0;
 
     // Size and place, for editors that change size. The outer window is the nearest

@@ -7,8 +7,8 @@ packages=(
     cmake ninja-build g++ g++-multilib pkg-config
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     wine wine64 wine32:i386 qemu-user
-    xvfb xdotool libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation
-    libfreetype-dev:i386 libfontconfig-dev:i386
+    xvfb xdotool libx11-dev libxext-dev libxtst-dev libfreetype-dev libfontconfig-dev fonts-liberation
+    libx11-dev:i386 libxext-dev:i386 libxtst-dev:i386 libfreetype-dev:i386 libfontconfig-dev:i386
     libsndfile1-dev libpng-dev googletest libbenchmark-dev dpf-plugins-vst
     clang-14 libclang-rt-14-dev llvm-14
 )
@@ -29,7 +29,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 echo "Installing: ${missing[*]}"
-# 32-bit Wine comes from the i386 architecture.
+# 32-bit Wine and the 32-bit Linux build's libraries come from the i386 architecture.
 dpkg --add-architecture i386
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -77,10 +77,6 @@ HeadlessWindow::HeadlessWindow(HeadlessWindowSystem& newSystem, SystemWindow new
 
 HeadlessWindow::~HeadlessWindow()
 {
-    if (bitmap != nullptr)
-    {
-        deleteObject(bitmap);
-    }
     auto& windows = system.windows;
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
     log("window destroyed");
@@ -91,62 +87,19 @@ void HeadlessWindow::log(const std::string& entry)
     system.log.push_back(entry);
 }
 
-// A fresh bitmap of the window's size in the screen's format, all black.
 void HeadlessWindow::makePixels()
 {
-    Surface* screen = acquireScreenSurface();
-    GfxObject fresh = screen != nullptr ? screen->createCompatibleBitmap(width, height) : nullptr;
-    if (screen != nullptr)
-    {
-        releaseScreenSurface(screen);
-    }
-    if (fresh == nullptr)
-    {
-        return;
-    }
-    if (bitmap != nullptr)
-    {
-        deleteObject(bitmap);
-    }
-    bitmap = fresh;
-    Surface* surface = beginDrawing();
-    if (surface != nullptr)
-    {
-        GfxObject black = surface->createSolidBrush(0);
-        surface->fillRect(0, 0, width, height, black);
-        surface->deleteObject(black);
-        endDrawing();
-    }
+    picture.resize(width, height);
 }
 
 Surface* HeadlessWindow::beginDrawing()
 {
-    if (bitmap == nullptr)
-    {
-        return nullptr;
-    }
-    if (drawingDepth == 0)
-    {
-        drawing = createMemorySurface(nullptr);
-        if (drawing == nullptr)
-        {
-            return nullptr;
-        }
-        previousBitmap = drawing->select(bitmap);
-    }
-    ++drawingDepth;
-    return drawing;
+    return picture.beginDrawing();
 }
 
 void HeadlessWindow::endDrawing()
 {
-    if (drawingDepth == 0 || --drawingDepth > 0)
-    {
-        return;
-    }
-    drawing->select(previousBitmap);
-    deleteMemorySurface(drawing);
-    drawing = nullptr;
+    picture.endDrawing();
 }
 
 void HeadlessWindow::paint(const WindowRect& damaged)
@@ -228,9 +181,9 @@ ColorRef HeadlessWindow::pixel(std::int32_t x, std::int32_t y)
     }
     // A surface of its own, so that a clip rectangle left by a drawing context does not hide
     // the pixel; while a drawing is under way its surface is the only way to the bitmap.
-    if (drawingDepth > 0)
+    if (Surface* under = picture.currentDrawing())
     {
-        return drawing->getPixel(x, y);
+        return under->getPixel(x, y);
     }
     Surface* surface = beginDrawing();
     if (surface == nullptr)

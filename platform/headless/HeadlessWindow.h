@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Window.h"
+#include "platform/WindowPixels.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,8 +75,6 @@ private:
         std::int32_t y;
     };
 
-    // The surface the window draws on; nested requests share it, so that a press that lets
-    // an idle redraw run draws on the same pixels.
     Surface* beginDrawing();
     void endDrawing();
     void makePixels();
@@ -87,10 +86,7 @@ private:
     std::int32_t width;
     std::int32_t height;
     bool isFirst;
-    GfxObject bitmap = nullptr;
-    Surface* drawing = nullptr;
-    GfxObject previousBitmap = nullptr;
-    int drawingDepth = 0;
+    WindowPixels picture;
     int acquisitions = 0;
     int dispatches = 0;
     std::int32_t originX = 0;
