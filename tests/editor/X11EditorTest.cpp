@@ -1,0 +1,221 @@
+// The built plug-in library in a real X server, as a Linux host runs it: the editor opens as
+// a child of the host's X11 window, a drag made with the XTest extension on a connection of
+// its own tells the host begin, the values and end, and the window shows, in every
+// control's area, the same pixels as the editor drawn in memory with the same settings.
+// Needs an X display (the test script starts a virtual one).
+#include "platform/headless/HeadlessWindow.h"
+#include "tests/editor/EditorRig.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+class X11Editor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* name = std::getenv("DISPLAY");
+        ASSERT_TRUE(name != nullptr && *name != '\0') << "These tests need an X display: set DISPLAY.";
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));
+        hostWindow = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 30, 600, 420, 0,
+                                         BlackPixel(display, 0), WhitePixel(display, 0));
+        XMapWindow(display, hostWindow);
+        XSync(display, False);
+        instance = std::make_unique<PluginInstance>(entryFor(EntrySource::Library));
+        ASSERT_TRUE(*instance);
+    }
+    void TearDown() override
+    {
+        instance.reset();
+        if (display != nullptr)
+        {
+            XDestroyWindow(display, hostWindow);
+            XCloseDisplay(display);
+        }
+    }
+
+    // Opens the editor in the host's window and idles it until it has drawn.
+    Window openEditor()
+    {
+        EXPECT_EQ(instance->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(hostWindow)), 1);
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        Window child = 0;
+        if (XQueryTree(display, hostWindow, &root, &parent, &children, &count) != 0 && count > 0)
+        {
+            child = children[0];
+        }
+        if (children != nullptr)
+        {
+            XFree(children);
+        }
+        idleFor(std::chrono::milliseconds(300));
+        return child;
+    }
+    void idleFor(std::chrono::milliseconds span)
+    {
+        const auto end = Clock::now() + span;
+        while (Clock::now() < end)
+        {
+            instance->dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    TestHost host;
+    Display* display = nullptr;
+    Window hostWindow = 0;
+    std::unique_ptr<PluginInstance> instance;
+};
+
+TEST_F(X11Editor, DragWithTheRealPointerTellsTheHostBeginValuesAndEnd)
+{
+    const Window child = openEditor();
+    ASSERT_NE(child, 0u);
+    int originX = 0;
+    int originY = 0;
+    Window ignored = 0;
+    XTranslateCoordinates(display, child, DefaultRootWindow(display), 0, 0, &originX, &originY, &ignored);
+
+    std::atomic<bool> isTracking{false};
+    host.answer = [&](const HostRequest& request) -> VstIntPtr
+    {
+        if (request.opcode == audioMasterBeginEdit)
+        {
+            isTracking = true;
+        }
+        return 0;
+    };
+    host.clearRequests();
+    // The user's hand, on a thread and a connection of its own, while the host's thread is
+    // held in the slider's tracking loop.
+    std::thread hand(
+        [originX, originY, &isTracking]
+        {
+            Display* own = XOpenDisplay(nullptr);
+            const auto deadline = Clock::now() + std::chrono::seconds(5);
+            while (!isTracking && Clock::now() < deadline)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            for (int step = 1; step <= 10; ++step)
+            {
+                XTestFakeMotionEvent(own, 0, originX + 108, originY + 95 + 16 * step, CurrentTime);
+                XSync(own, False);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+            XTestFakeButtonEvent(own, 1, False, CurrentTime);
+            XSync(own, False);
+            XCloseDisplay(own);
+        });
+    // The press on the pre-quantize slider's handle; the editor hears it at its next idle.
+    XTestFakeMotionEvent(display, 0, originX + 108, originY + 95, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!isTracking && Clock::now() < deadline)
+    {
+        instance->dispatch(effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    isTracking = true; // lets the hand finish even when the press never arrived
+    hand.join();
+    host.answer = nullptr;
+
+    std::vector<HostRequest> edits;
+    for (const HostRequest& request : host.requests())
+    {
+        if (request.opcode == audioMasterBeginEdit || request.opcode == audioMasterAutomate ||
+            request.opcode == audioMasterEndEdit)
+        {
+            edits.push_back(request);
+        }
+    }
+    ASSERT_GE(edits.size(), 5u);
+    EXPECT_EQ(edits.front().opcode, audioMasterBeginEdit);
+    EXPECT_EQ(edits.back().opcode, audioMasterEndEdit);
+    for (std::size_t i = 1; i + 1 < edits.size(); ++i)
+    {
+        EXPECT_EQ(edits[i].opcode, audioMasterAutomate);
+        EXPECT_EQ(edits[i].index, kPreQuantization);
+    }
+    EXPECT_FLOAT_EQ(edits[edits.size() - 2].opt, 0.0f);
+    EXPECT_FLOAT_EQ(instance->get()->getParameter(instance->get(), kPreQuantization), 0.0f);
+}
+
+TEST_F(X11Editor, WindowShowsWhatTheEditorDrawsInMemory)
+{
+    const std::pair<VstInt32, float> settings[] = {{kCutoff, 0.3f},
+                                                   {kFilterType, 1.0f},
+                                                   {kPreInversion, 1.0f},
+                                                   {kNoiseLevel, 0.25f},
+                                                   {kDistortion, 0.7f}};
+    for (const auto& [index, value] : settings)
+    {
+        instance->get()->setParameter(instance->get(), index, value);
+    }
+    const Window child = openEditor();
+    ASSERT_NE(child, 0u);
+    XImage* shown = XGetImage(display, child, 0, 0, 500, 350, AllPlanes, ZPixmap);
+    ASSERT_NE(shown, nullptr);
+
+    platform::HeadlessWindowSystem windows;
+    platform::setWindowSystem(&windows);
+    {
+        PluginInstance inMemory(entryFor(EntrySource::InProcess));
+        for (const auto& [index, value] : settings)
+        {
+            inMemory->setParameter(inMemory.get(), index, value);
+        }
+        static int fakeParent;
+        inMemory.dispatch(effEditOpen, 0, 0, &fakeParent);
+        platform::HeadlessWindow* window = windows.newestWindow();
+        ASSERT_NE(window, nullptr);
+        window->paint({0, 0, 500, 350});
+        auto* object = static_cast<EffectBaseExt*>(static_cast<EffectBase*>(inMemory->object));
+        GuiFrame* frame = static_cast<CrusherEditor*>(object->getEditor())->getFrame();
+        int mismatches = 0;
+        for (std::int32_t v = 0; v < frame->viewCount(); ++v)
+        {
+            GuiRect r;
+            frame->viewAt(v)->getBounds(r);
+            for (std::int32_t y = r.top; y < r.bottom; ++y)
+            {
+                for (std::int32_t x = r.left; x < r.right; ++x)
+                {
+                    const platform::ColorRef c = window->pixel(x, y);
+                    const unsigned long expected = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+                    if ((XGetPixel(shown, x, y) & 0xFFFFFF) != expected && ++mismatches <= 5)
+                    {
+                        ADD_FAILURE() << "view " << v + 1 << " differs at " << x << "," << y;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    platform::setWindowSystem(nullptr);
+    XDestroyImage(shown);
+}
+
+} // namespace
