@@ -24,6 +24,18 @@ using Clock = std::chrono::steady_clock;
 class X11Editor : public ::testing::Test
 {
 protected:
+    // A server started for the tests alone resets when its last client goes; one connection
+    // held for the whole suite keeps it up between the cases.
+    static void SetUpTestSuite() { keepAlive = XOpenDisplay(nullptr); }
+    static void TearDownTestSuite()
+    {
+        if (keepAlive != nullptr)
+        {
+            XCloseDisplay(keepAlive);
+            keepAlive = nullptr;
+        }
+    }
+
     void SetUp() override
     {
         const char* name = std::getenv("DISPLAY");
@@ -82,11 +94,14 @@ protected:
         }
     }
 
+    static Display* keepAlive;
     TestHost host;
     Display* display = nullptr;
     Window hostWindow = 0;
     std::unique_ptr<PluginInstance> instance;
 };
+
+Display* X11Editor::keepAlive = nullptr;
 
 TEST_F(X11Editor, DragWithTheRealPointerTellsTheHostBeginValuesAndEnd)
 {
