@@ -88,8 +88,8 @@ void formatSteps(char (&text)[16], float p, float steps)
     formatBounded(text, "Q: %.0f", std::trunc(static_cast<double>(p) * static_cast<double>(steps)) + 0.0);
 }
 
-} // namespace
-
+// The readout text of parameter `index` from the effect's current values; empty for a
+// parameter without a readout.
 void formatReadout(EffectBase& effect, VstInt32 index, char (&text)[16])
 {
     text[0] = '\0';
@@ -128,6 +128,8 @@ void formatReadout(EffectBase& effect, VstInt32 index, char (&text)[16])
         break;
     }
 }
+
+} // namespace
 
 CrusherEditor::CrusherEditor(EffectBaseExt* owner)
     : GuiEditorBase(owner)

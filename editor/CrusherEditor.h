@@ -5,7 +5,6 @@
 #include "gui/GuiTypes.h"
 #include "gui/controls/ControlListener.h"
 
-class EffectBase;
 class GuiBitmap;
 class StepSwitch;
 class TextEditDisplay;
@@ -58,7 +57,3 @@ private:
     GuiBitmap* backgroundBitmap = nullptr;
     bool editorOpen = false;
 };
-
-// The readout text of parameter `index` from the effect's current values, at most 15
-// characters and the terminating zero in `text`; empty for a parameter without a readout.
-void formatReadout(EffectBase& effect, VstInt32 index, char (&text)[16]);
