@@ -139,6 +139,9 @@ TEST_F(X11Editor, DragWithTheRealPointerTellsTheHostBeginValuesAndEnd)
                 XSync(own, False);
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
             }
+            // The loop sees the pointer only between its passes: the hand rests at the end
+            // before letting go, as a user's does, so that the last place is seen.
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
             XTestFakeButtonEvent(own, 1, False, CurrentTime);
             XSync(own, False);
             XCloseDisplay(own);
