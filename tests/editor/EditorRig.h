@@ -8,8 +8,10 @@
 #include "tests/support/TestHost.h"
 
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Scripted input whose clock can also be held still and set by the test, for the idle
@@ -57,3 +59,19 @@ protected:
     CrusherEditor* editor = nullptr;
     platform::HeadlessWindow* window = nullptr;
 };
+
+// The host's begin, automate and end requests, in order.
+std::vector<HostRequest> editRequestsOf(const TestHost& host);
+
+// Checks that the host heard one whole drag of the pre-quantize slider to the bottom of its
+// travel: begin, automations of that parameter ending at 0, end; and that the effect holds 0.
+void expectDragToTheBottom(const TestHost& host, const PluginInstance& instance);
+
+using Settings = std::vector<std::pair<VstInt32, float>>;
+// The pixels (0xRRGGBB) a real window shows, by window coordinates.
+using ShownPixel = std::function<std::uint32_t(std::int32_t x, std::int32_t y)>;
+
+// Draws the editor with these settings in a window in memory and compares it with what a
+// real window shows, in every control's area; reports the first few differences and answers
+// how many pixels differ.
+int differencesInControlAreas(const Settings& settings, const ShownPixel& shown);

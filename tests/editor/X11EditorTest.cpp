@@ -160,34 +160,16 @@ TEST_F(X11Editor, DragWithTheRealPointerTellsTheHostBeginValuesAndEnd)
     hand.join();
     host.answer = nullptr;
 
-    std::vector<HostRequest> edits;
-    for (const HostRequest& request : host.requests())
-    {
-        if (request.opcode == audioMasterBeginEdit || request.opcode == audioMasterAutomate ||
-            request.opcode == audioMasterEndEdit)
-        {
-            edits.push_back(request);
-        }
-    }
-    ASSERT_GE(edits.size(), 5u);
-    EXPECT_EQ(edits.front().opcode, audioMasterBeginEdit);
-    EXPECT_EQ(edits.back().opcode, audioMasterEndEdit);
-    for (std::size_t i = 1; i + 1 < edits.size(); ++i)
-    {
-        EXPECT_EQ(edits[i].opcode, audioMasterAutomate);
-        EXPECT_EQ(edits[i].index, kPreQuantization);
-    }
-    EXPECT_FLOAT_EQ(edits[edits.size() - 2].opt, 0.0f);
-    EXPECT_FLOAT_EQ(instance->get()->getParameter(instance->get(), kPreQuantization), 0.0f);
+    expectDragToTheBottom(host, *instance);
 }
 
 TEST_F(X11Editor, WindowShowsWhatTheEditorDrawsInMemory)
 {
-    const std::pair<VstInt32, float> settings[] = {{kCutoff, 0.3f},
-                                                   {kFilterType, 1.0f},
-                                                   {kPreInversion, 1.0f},
-                                                   {kNoiseLevel, 0.25f},
-                                                   {kDistortion, 0.7f}};
+    const Settings settings = {{kCutoff, 0.3f},
+                               {kFilterType, 1.0f},
+                               {kPreInversion, 1.0f},
+                               {kNoiseLevel, 0.25f},
+                               {kDistortion, 0.7f}};
     for (const auto& [index, value] : settings)
     {
         instance->get()->setParameter(instance->get(), index, value);
@@ -196,43 +178,10 @@ TEST_F(X11Editor, WindowShowsWhatTheEditorDrawsInMemory)
     ASSERT_NE(child, 0u);
     XImage* shown = XGetImage(display, child, 0, 0, 500, 350, AllPlanes, ZPixmap);
     ASSERT_NE(shown, nullptr);
-
-    platform::HeadlessWindowSystem windows;
-    platform::setWindowSystem(&windows);
-    {
-        PluginInstance inMemory(entryFor(EntrySource::InProcess));
-        for (const auto& [index, value] : settings)
-        {
-            inMemory->setParameter(inMemory.get(), index, value);
-        }
-        static int fakeParent;
-        inMemory.dispatch(effEditOpen, 0, 0, &fakeParent);
-        platform::HeadlessWindow* window = windows.newestWindow();
-        ASSERT_NE(window, nullptr);
-        window->paint({0, 0, 500, 350});
-        auto* object = static_cast<EffectBaseExt*>(static_cast<EffectBase*>(inMemory->object));
-        GuiFrame* frame = static_cast<CrusherEditor*>(object->getEditor())->getFrame();
-        int mismatches = 0;
-        for (std::int32_t v = 0; v < frame->viewCount(); ++v)
-        {
-            GuiRect r;
-            frame->viewAt(v)->getBounds(r);
-            for (std::int32_t y = r.top; y < r.bottom; ++y)
-            {
-                for (std::int32_t x = r.left; x < r.right; ++x)
-                {
-                    const platform::ColorRef c = window->pixel(x, y);
-                    const unsigned long expected = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-                    if ((XGetPixel(shown, x, y) & 0xFFFFFF) != expected && ++mismatches <= 5)
-                    {
-                        ADD_FAILURE() << "view " << v + 1 << " differs at " << x << "," << y;
-                    }
-                }
-            }
-        }
-        EXPECT_EQ(mismatches, 0);
-    }
-    platform::setWindowSystem(nullptr);
+    EXPECT_EQ(
+        differencesInControlAreas(settings, [shown](std::int32_t x, std::int32_t y)
+                                  { return static_cast<std::uint32_t>(XGetPixel(shown, x, y) & 0xFFFFFF); }),
+        0);
     XDestroyImage(shown);
 }
 
