@@ -179,16 +179,21 @@ void classicDefaults(benchmark::State& state)
 }
 BENCHMARK(classicDefaults);
 
-// Silence after a loud, resonant passage: the filter state decays through the denormal
-// range, where every arithmetic operation on it is far slower. Each iteration first plays
-// the loud passage (outside the timing), then times one block of silence far enough into
-// the decay that the state is denormal.
+// Silence after a loud, resonant passage: the filter state decays into the denormal range
+// and, at these settings, stays there (the rounding to the smallest float step keeps a faint
+// ring going for good). The classic ladder rings at cutoff 0.3 and resonance 0.9; the
+// multimode ladder would sustain its own oscillation there, so it decays from cutoff 0.1 and
+// resonance 0.7. With decayBlocks:0 every iteration replays the loud passage (outside the
+// timing) and times the first block of silence after it, on normal numbers. Otherwise the
+// loud passage and that many blocks of silence play once, and every iteration times the next
+// block of silence, with every state value denormal.
 void silenceAfterResonance(benchmark::State& state)
 {
     Instance instance;
+    const bool isClassic = state.range(0) == 0;
     instance.set(kFilterType, static_cast<float>(state.range(0)) / 3.0f);
-    instance.set(kCutoff, 0.3f);
-    instance.set(kResonance, 0.9f);
+    instance.set(kCutoff, isClassic ? 0.3f : 0.1f);
+    instance.set(kResonance, isClassic ? 0.9f : 0.7f);
     std::vector<float> loud = randomBlock(5);
     std::vector<float> silence(kBlockFrames, 0.0f);
     std::vector<float> outLeft(kBlockFrames), outRight(kBlockFrames);
@@ -196,24 +201,34 @@ void silenceAfterResonance(benchmark::State& state)
     float* silentIns[2] = {silence.data(), silence.data()};
     float* outs[2] = {outLeft.data(), outRight.data()};
     const int decayBlocks = static_cast<int>(state.range(1));
-    for (auto _ : state)
+    auto playLoudPassage = [&]
     {
-        state.PauseTiming();
         instance.effect->dispatcher(instance.effect, effMainsChanged, 0, 1, nullptr, 0.0f);
         instance.effect->processReplacing(instance.effect, loudIns, outs, kBlockFrames);
-        for (int i = 0; i < decayBlocks; ++i)
+    };
+    playLoudPassage();
+    for (int i = 0; i < decayBlocks; ++i)
+    {
+        instance.effect->processReplacing(instance.effect, silentIns, outs, kBlockFrames);
+    }
+    for (auto _ : state)
+    {
+        if (decayBlocks == 0)
         {
-            instance.effect->processReplacing(instance.effect, silentIns, outs, kBlockFrames);
+            state.PauseTiming();
+            playLoudPassage();
+            state.ResumeTiming();
         }
-        state.ResumeTiming();
         instance.effect->processReplacing(instance.effect, silentIns, outs, kBlockFrames);
         benchmark::DoNotOptimize(outLeft.data());
         benchmark::ClobberMemory();
     }
     report(state);
 }
-// Classic ladder: silence right away (normal numbers) and deep in the decay (denormals).
-BENCHMARK(silenceAfterResonance)->Args({0, 0})->Args({0, 40})->ArgNames({"filterTypeThirds", "decayBlocks"});
+// Every filter mode, on normal numbers and deep in the decay.
+BENCHMARK(silenceAfterResonance)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 40}})
+    ->ArgNames({"filterTypeThirds", "decayBlocks"});
 } // namespace
 
 BENCHMARK_MAIN();

@@ -12,49 +12,46 @@ namespace
 constexpr int kWindowWidth = 500;
 constexpr int kWindowHeight = 350;
 
-void shortLine(benchmark::State& state)
+// Runs draw(context) on a window-sized surface, white pen and brush on black.
+template <typename Draw>
+void timeDrawing(benchmark::State& state, Draw&& draw)
 {
     OffscreenContext context(nullptr, kWindowWidth, kWindowHeight, kColorBlack);
     context.setFrameColor(kColorWhite);
+    context.setFillColor(kColorWhite);
     for (auto _ : state)
     {
-        context.moveTo(GuiPoint(100, 100));
-        context.lineTo(GuiPoint(120, 104));
+        draw(context);
     }
+}
+
+void shortLine(benchmark::State& state)
+{
+    timeDrawing(state,
+                [](OffscreenContext& context)
+                {
+                    context.moveTo(GuiPoint(100, 100));
+                    context.lineTo(GuiPoint(120, 104));
+                });
 }
 BENCHMARK(shortLine);
 
 void rectangleOutline(benchmark::State& state)
 {
-    OffscreenContext context(nullptr, kWindowWidth, kWindowHeight, kColorBlack);
-    context.setFrameColor(kColorWhite);
-    for (auto _ : state)
-    {
-        context.drawRect(GuiRect(200, 100, 230, 115));
-    }
+    timeDrawing(state, [](OffscreenContext& context) { context.drawRect(GuiRect(200, 100, 230, 115)); });
 }
 BENCHMARK(rectangleOutline);
 
 void smallFilledEllipse(benchmark::State& state)
 {
-    OffscreenContext context(nullptr, kWindowWidth, kWindowHeight, kColorBlack);
-    context.setFillColor(kColorWhite);
-    for (auto _ : state)
-    {
-        context.fillEllipse(GuiRect(300, 200, 316, 216));
-    }
+    timeDrawing(state, [](OffscreenContext& context) { context.fillEllipse(GuiRect(300, 200, 316, 216)); });
 }
 BENCHMARK(smallFilledEllipse);
 
 void smallPolygon(benchmark::State& state)
 {
-    OffscreenContext context(nullptr, kWindowWidth, kWindowHeight, kColorBlack);
-    context.setFillColor(kColorWhite);
     const GuiPoint triangle[3] = {GuiPoint(50, 300), GuiPoint(70, 300), GuiPoint(60, 285)};
-    for (auto _ : state)
-    {
-        context.fillPolygon(triangle, 3);
-    }
+    timeDrawing(state, [&triangle](OffscreenContext& context) { context.fillPolygon(triangle, 3); });
 }
 BENCHMARK(smallPolygon);
 

@@ -13,6 +13,18 @@
 #include <initializer_list>
 #include <new>
 
+EditorBase* createEditor(EffectBase* effect)
+{
+    // The editor works the effect's host services (automation, edit brackets), which only an
+    // extended effect has; any other effect gets no editor.
+    auto* extended = dynamic_cast<EffectBaseExt*>(effect);
+    if (extended == nullptr)
+    {
+        return nullptr;
+    }
+    return new (std::nothrow) CrusherEditor(extended);
+}
+
 const GuiColor CrusherEditor::readoutTextColor(51, 51, 51);
 const GuiColor CrusherEditor::readoutBackColor(204, 204, 204);
 const GuiColor CrusherEditor::readoutFrameColor(238, 238, 238);

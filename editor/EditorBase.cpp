@@ -62,3 +62,7 @@ bool EditorBase::mouseWheel(float)
 {
     return false;
 }
+
+void EditorBase::parameterChanged(VstInt32, float)
+{
+}

@@ -30,6 +30,9 @@ public:
     virtual VstInt32 editKeyUp(VstKeyCode& key);
     virtual VstInt32 setEditKnobMode(VstInt32 mode);
     virtual bool mouseWheel(float distance);
+    // Called by the effect for every parameter change, from whichever thread set it. An
+    // editor that shows no parameters has nothing to update.
+    virtual void parameterChanged(VstInt32 index, float value);
 
     EffectBase* getEffect() const { return effect; }
     bool isUpdatePending() const { return updatePending.load(std::memory_order_relaxed) != 0; }
@@ -43,3 +46,8 @@ protected:
     // Written by requestRefresh from any thread, cleared by idle on the UI thread.
     std::atomic<VstInt32> updatePending{0};
 };
+
+// Makes the plug-in's editor for `effect`, which registers itself through attachEditor; null
+// when it could not be made. Defined with the concrete editor, so that the effect knows its
+// editor only as an EditorBase.
+EditorBase* createEditor(EffectBase* effect);

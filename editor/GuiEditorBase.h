@@ -41,8 +41,9 @@ public:
     VstInt32 setEditKnobMode(VstInt32 mode) override;
     bool mouseWheel(float distance) override;
 
-    // Slots 11 to 13.
-    virtual void parameterChanged(VstInt32 index, float value);
+    // Asks for a refresh.
+    void parameterChanged(VstInt32 index, float value) override;
+    // Slot 12.
     // Draws the whole window at once; the area is not used.
     virtual void draw(ERect* area);
     // Runs the editor's idle processing at most about every 50 ms, and sleeps 4 ms when it

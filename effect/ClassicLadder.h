@@ -2,7 +2,10 @@
 
 #include "effect/FilterState.h"
 #include "effect/StereoPair.h"
+#include "effect/WidePair.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 // Both channels of the classic ladder: four cascaded one-pole lowpass stages with negative
@@ -24,6 +27,8 @@ public:
     static constexpr float kCutoffFloor = 0.02f;
     // A cutoff of this or more (compared in double precision) bypasses the filter.
     static constexpr double kBypassCutoff = 1.1;
+    // The weight of each stage's previous input.
+    static constexpr float kStageInputWeight = 0.3f;
 
     // Shared by both channels, derived from the parameters.
     struct Coefficients
@@ -51,7 +56,7 @@ public:
         : fb(StereoPair::both(c.fb))
         , inputScale(StereoPair::both(c.inputScale))
         , oneMinusF(StereoPair::both(c.oneMinusF))
-        , stageInputWeight(StereoPair::both(0.3f))
+        , stageInputWeight(StereoPair::both(kStageInputWeight))
         , stageIn{StereoPair::of(left.stageIn[0], right.stageIn[0]),
                   StereoPair::of(left.stageIn[1], right.stageIn[1]),
                   StereoPair::of(left.stageIn[2], right.stageIn[2]),
@@ -71,15 +76,7 @@ public:
 
     StereoPair process(StereoPair s)
     {
-        const StereoPair x = (s - fb * stageOut[3]) * inputScale;
-        stageOut[0] = oneMinusF * stageOut[0] + stageInputWeight * stageIn[0] + x;
-        stageIn[0] = x;
-        stageOut[1] = oneMinusF * stageOut[1] + stageInputWeight * stageIn[1] + stageOut[0];
-        stageIn[1] = stageOut[0];
-        stageOut[2] = oneMinusF * stageOut[2] + stageInputWeight * stageIn[2] + stageOut[1];
-        stageIn[2] = stageOut[1];
-        stageOut[3] = oneMinusF * stageOut[3] + stageInputWeight * stageIn[3] + stageOut[2];
-        stageIn[3] = stageOut[2];
+        advance(s, fb, inputScale, oneMinusF, stageInputWeight, stageIn, stageOut);
         // A non-finite value anywhere in the ladder reaches the last stage in the same frame
         // (each stage adds the one before it), and the feedback would keep it there for
         // good. Such a channel starts again from silence; finite state is never touched.
@@ -93,7 +90,94 @@ public:
         return stageOut[3];
     }
 
+    // The largest magnitude of a frame's input and state values for which every value
+    // the frame computes stays at or below 2^-125; negative (nothing admitted) for
+    // coefficients that are not finite. With every input at most B, a product c v is at
+    // most (|c| + 1/2) B, the rounding adding at most half a step and B being at least
+    // one step unless it is 0; sums add their bounds.
+    static double tinyInputLimit(const Coefficients& c)
+    {
+        const double feedback = std::fabs(static_cast<double>(c.fb)) + 0.5;
+        const double input = feedback + 1.0;
+        const double x = (std::fabs(static_cast<double>(c.inputScale)) + 0.5) * input;
+        const double stage =
+            std::fabs(static_cast<double>(c.oneMinusF)) + 0.5 + static_cast<double>(kStageInputWeight) + 0.5;
+        const double growth = std::max(input, 4.0 * stage + x) * (1.0 + 0x1p-20);
+        return growth < 0x1p100 ? 0x1p-125 / growth : -1.0;
+    }
+
+    // The same ladder while its state decays below 2^-125 (see TinyPair): exactly the
+    // float recurrence, without denormal float operations. It takes the state over from a
+    // ladder and hands it back when a frame could leave that range.
+    class Tiny
+    {
+    public:
+        Tiny(const ClassicLadder& ladder, double limit)
+            : fb(TinyPair::of(ladder.fb))
+            , inputScale(TinyPair::of(ladder.inputScale))
+            , oneMinusF(TinyPair::of(ladder.oneMinusF))
+            , stageInputWeight(TinyPair::of(ladder.stageInputWeight))
+            , stageIn{TinyPair::of(ladder.stageIn[0]), TinyPair::of(ladder.stageIn[1]),
+                      TinyPair::of(ladder.stageIn[2]), TinyPair::of(ladder.stageIn[3])}
+            , stageOut{TinyPair::of(ladder.stageOut[0]), TinyPair::of(ladder.stageOut[1]),
+                       TinyPair::of(ladder.stageOut[2]), TinyPair::of(ladder.stageOut[3])}
+            , limit(_mm_set1_pd(limit))
+        {
+        }
+
+        // True when a frame with input s keeps every value of the recurrence within the
+        // range: then process gives exactly the float ladder's results.
+        bool admits(TinyPair s) const
+        {
+            return TinyPair::isWithin(TinyPair::largestMagnitude(stageIn[0], stageIn[1], stageIn[2],
+                                                                 stageIn[3], stageOut[0], stageOut[1],
+                                                                 stageOut[2], stageOut[3], s),
+                                      limit);
+        }
+
+        TinyPair process(TinyPair s)
+        {
+            advance(s, fb, inputScale, oneMinusF, stageInputWeight, stageIn, stageOut);
+            return stageOut[3];
+        }
+
+        void handBack(ClassicLadder& ladder) const
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                ladder.stageIn[i] = stageIn[i].toFloats();
+                ladder.stageOut[i] = stageOut[i].toFloats();
+            }
+        }
+
+    private:
+        TinyPair fb;
+        TinyPair inputScale;
+        TinyPair oneMinusF;
+        TinyPair stageInputWeight;
+        TinyPair stageIn[4];
+        TinyPair stageOut[4];
+        __m128d limit;
+    };
+
 private:
+    // One frame of the recurrence, in either arithmetic. The order of every operation is
+    // part of the sound.
+    template <typename Pair>
+    static void advance(Pair s, Pair fb, Pair inputScale, Pair oneMinusF, Pair stageInputWeight,
+                        Pair (&stageIn)[4], Pair (&stageOut)[4])
+    {
+        const Pair x = (s - fb * stageOut[3]) * inputScale;
+        stageOut[0] = oneMinusF * stageOut[0] + stageInputWeight * stageIn[0] + x;
+        stageIn[0] = x;
+        stageOut[1] = oneMinusF * stageOut[1] + stageInputWeight * stageIn[1] + stageOut[0];
+        stageIn[1] = stageOut[0];
+        stageOut[2] = oneMinusF * stageOut[2] + stageInputWeight * stageIn[2] + stageOut[1];
+        stageIn[2] = stageOut[1];
+        stageOut[3] = oneMinusF * stageOut[3] + stageInputWeight * stageIn[3] + stageOut[2];
+        stageIn[3] = stageOut[2];
+    }
+
     static void clear(StereoPair::Mask channels, StereoPair (&stages)[4])
     {
         stages[0] = StereoPair::clearWhere(channels, stages[0]);

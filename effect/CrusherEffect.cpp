@@ -1,10 +1,9 @@
 #include "effect/CrusherEffect.h"
 
-#include "editor/CrusherEditor.h"
+#include "editor/EditorBase.h"
 #include "host/PluginModule.h"
 
 #include <cstring>
-#include <new>
 
 namespace
 {
@@ -70,7 +69,7 @@ CrusherEffect::CrusherEffect(audioMasterCallback audioMaster)
 
     // The editor registers itself through attachEditor. Without it the instance is not
     // offered to the host at all.
-    if (!new (std::nothrow) CrusherEditor(this))
+    if (!createEditor(this))
     {
         setOutOfMemory();
     }
@@ -90,7 +89,7 @@ void CrusherEffect::setParameter(VstInt32 index, float value)
     }
     if (editor)
     {
-        static_cast<CrusherEditor*>(editor)->parameterChanged(index, value);
+        editor->parameterChanged(index, value);
     }
 }
 

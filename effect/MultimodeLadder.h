@@ -2,6 +2,10 @@
 
 #include "effect/FilterState.h"
 #include "effect/StereoPair.h"
+#include "effect/WidePair.h"
+
+#include <algorithm>
+#include <cmath>
 
 // The multimode ladder's three outputs.
 enum class MultimodeOutput
@@ -72,25 +76,7 @@ public:
     template <MultimodeOutput output>
     StereoPair process(StereoPair s)
     {
-        const StereoPair in = s - q * b[4];
-        StereoPair previous = b[1];
-        b[1] = (b[0] + in) * p - b[1] * g;
-        StereoPair previousNext = b[2];
-        b[2] = (b[1] + previous) * p - b[2] * g;
-        previous = b[3];
-        b[3] = (b[2] + previousNext) * p - b[3] * g;
-        b[4] = (b[3] + previous) * p - b[4] * g;
-        b[4] = b[4] - b[4] * b[4] * b[4] * clipScale;
-        b[0] = in;
-        StereoPair result = b[4];
-        if (output == MultimodeOutput::Bandpass)
-        {
-            result = (b[3] - b[4]) * bandpassGain;
-        }
-        else if (output == MultimodeOutput::Highpass)
-        {
-            result = in - b[4];
-        }
+        StereoPair result = advance<output>(s, p, g, q, clipScale, bandpassGain, b);
         // Any non-finite value in the stages reaches b4 within this frame, and the test
         // catches NaN as well as values beyond the clip's range.
         const StereoPair::Mask runAway = StereoPair::magnitudeBeyond(b[4], clipLimit);
@@ -105,6 +91,119 @@ public:
         }
         return result;
     }
+
+    // The largest magnitude of a frame's input and state values for which every value
+    // the frame computes stays at or below 2^-125; negative (nothing admitted) for
+    // coefficients that are not finite. With every input at most B, a product c v is at
+    // most (|c| + 1/2) B, the rounding adding at most half a step and B being at least
+    // one step unless it is 0; sums add their bounds.
+    static double tinyInputLimit(const Coefficients& c)
+    {
+        const double stageGain = std::fabs(static_cast<double>(c.p)) + 0.5;
+        const double stageFeedback = std::fabs(static_cast<double>(c.g)) + 0.5;
+        const double in = std::fabs(static_cast<double>(c.q)) + 0.5 + 1.0;
+        double growth = in + 1.0;
+        double stage = 1.0;
+        for (int n = 1; n <= 4; ++n)
+        {
+            // (b[n-1] + previous b[n-1]) * p - b[n] * g, b0 and its predecessor in
+            // being the frame's input in and the previous b0.
+            const double sum = n == 1 ? in + 1.0 : stage + 1.0;
+            const double previous = stage;
+            stage = stageGain * sum + stageFeedback;
+            growth = std::max({growth, sum, stage});
+            if (n == 4)
+            {
+                growth = std::max({growth, 3.5 * (previous + stage), in + stage});
+            }
+        }
+        growth *= 1.0 + 0x1p-20;
+        return growth < 0x1p100 ? 0x1p-125 / growth : -1.0;
+    }
+
+    // The same ladder while its state decays below 2^-125 (see TinyPair): exactly the
+    // float recurrence, without denormal float operations. It takes the state over from a
+    // ladder and hands it back when a frame could leave that range.
+    class Tiny
+    {
+    public:
+        Tiny(const MultimodeLadder& ladder, double limit)
+            : p(TinyPair::of(ladder.p))
+            , g(TinyPair::of(ladder.g))
+            , q(TinyPair::of(ladder.q))
+            , clipScale(TinyPair::of(ladder.clipScale))
+            , bandpassGain(TinyPair::of(ladder.bandpassGain))
+            , b{TinyPair::of(ladder.b[0]), TinyPair::of(ladder.b[1]), TinyPair::of(ladder.b[2]),
+                TinyPair::of(ladder.b[3]), TinyPair::of(ladder.b[4])}
+            , limit(_mm_set1_pd(limit))
+        {
+        }
+
+        // True when a frame with input s keeps every value of the recurrence within the
+        // range: then process gives exactly the float ladder's results.
+        bool admits(TinyPair s) const
+        {
+            return TinyPair::isWithin(TinyPair::largestMagnitude(b[0], b[1], b[2], b[3], b[4], s), limit);
+        }
+
+        template <MultimodeOutput output>
+        TinyPair process(TinyPair s)
+        {
+            return advance<output>(s, p, g, q, clipScale, bandpassGain, b);
+        }
+
+        void handBack(MultimodeLadder& ladder) const
+        {
+            for (int i = 0; i < 5; ++i)
+            {
+                ladder.b[i] = b[i].toFloats();
+            }
+        }
+
+    private:
+        TinyPair p;
+        TinyPair g;
+        TinyPair q;
+        TinyPair clipScale;
+        TinyPair bandpassGain;
+        TinyPair b[5];
+        __m128d limit;
+    };
+
+private:
+    // One frame of the recurrence, in either arithmetic. The order of every operation is
+    // part of the sound.
+    template <MultimodeOutput output, typename Pair>
+    static Pair advance(Pair s, Pair p, Pair g, Pair q, Pair clipScale, Pair bandpassGain, Pair (&b)[5])
+    {
+        const Pair in = s - q * b[4];
+        Pair previous = b[1];
+        b[1] = (b[0] + in) * p - b[1] * g;
+        Pair previousNext = b[2];
+        b[2] = (b[1] + previous) * p - b[2] * g;
+        previous = b[3];
+        b[3] = (b[2] + previousNext) * p - b[3] * g;
+        b[4] = (b[3] + previous) * p - b[4] * g;
+        b[4] = cubicClip(b[4], clipScale);
+        b[0] = in;
+        if (output == MultimodeOutput::Bandpass)
+        {
+            return (b[3] - b[4]) * bandpassGain;
+        }
+        if (output == MultimodeOutput::Highpass)
+        {
+            return in - b[4];
+        }
+        return b[4];
+    }
+
+    static StereoPair cubicClip(StereoPair x, StereoPair clipScale) { return x - x * x * x * clipScale; }
+
+    // At most 2^-125 in magnitude, x * x rounds to +0 (it is below half the smallest
+    // denormal step), so the cube term is a zero with the sign of x: x - that zero is x,
+    // except that -0 becomes +0. Adding +0 does exactly that, in one operation instead of
+    // four on the loop's critical path.
+    static TinyPair cubicClip(TinyPair x, TinyPair) { return x + TinyPair(_mm_setzero_pd()); }
 
 private:
     StereoPair p;

@@ -47,6 +47,7 @@ bool SoundChain::prepare(SoundSettings& settings)
             next.filter = FilterModel::Classic;
             next.classic =
                 ClassicLadder::coefficients(settings.cutoff, settings.resonance, ladderFeedbackScale);
+            next.tinyLimit = ClassicLadder::tinyInputLimit(next.classic);
         }
     }
     else
@@ -56,6 +57,7 @@ bool SoundChain::prepare(SoundSettings& settings)
                                : filterType <= kMultimodeHighpassAbove ? MultimodeOutput::Bandpass
                                                                        : MultimodeOutput::Highpass;
         next.multimode = MultimodeLadder::coefficients(settings.cutoff, settings.resonance);
+        next.tinyLimit = MultimodeLadder::tinyInputLimit(next.multimode);
     }
 
     next.distortionGain = kDistortionRange * settings.distortion;

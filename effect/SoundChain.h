@@ -5,9 +5,12 @@
 #include "effect/MultimodeLadder.h"
 #include "effect/NoiseGenerator.h"
 #include "effect/StereoPair.h"
+#include "effect/WidePair.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // The parameter values one frame of the chain runs with, read afresh for every frame.
 struct SoundSettings
@@ -105,9 +108,8 @@ public:
     // Runs a block of frameCount frames (none when it is 0 or less) from the buffers' inputs
     // and writes the outputs, or adds to them. Each frame runs with the settings that
     // readSettings answers for it: it is asked once for every frame, in order, so a change
-    // takes effect at the very frame it is first seen. When the classic ladder raises a cutoff below its floor,
-    // raiseCutoff is called with the raised value: the caller writes it back into the
-    // parameter.
+    // takes effect at the very frame it is first seen. When the classic ladder raises a cutoff below its
+    // floor, raiseCutoff is called with the raised value: the caller writes it back into the parameter.
     template <bool addsToOutput, typename ReadSettings, typename RaiseCutoff>
     void process(const StereoBuffers& buffers, int frameCount, ReadSettings& readSettings,
                  RaiseCutoff& raiseCutoff, NoiseGenerator& noise)
@@ -190,6 +192,19 @@ private:
     {
         MultimodeLadder ladder;
         StereoPair process(StereoPair s) { return ladder.process<output>(s); }
+
+        struct Tiny
+        {
+            MultimodeLadder::Tiny ladder;
+
+            Tiny(const MultimodeTap& tap, double limit)
+                : ladder(tap.ladder, limit)
+            {
+            }
+            bool admits(TinyPair s) const { return ladder.admits(s); }
+            TinyPair process(TinyPair s) { return ladder.process<output>(s); }
+            void handBack(MultimodeTap& tap) const { ladder.handBack(tap.ladder); }
+        };
     };
 
     // A classic-ladder cutoff of kBypassCutoff or more passes the samples untouched.
@@ -239,6 +254,9 @@ private:
         ClassicLadder::Coefficients classic;
         MultimodeLadder::Coefficients multimode;
         MultimodeOutput multimodeOutput;
+        // The largest magnitude of a frame's input and filter state for which the filter's
+        // decay runs on TinyPair arithmetic (negative: never).
+        double tinyLimit;
         float distortionGain;
         Crack crack;
         Quantiser postQuantiser;
@@ -247,30 +265,32 @@ private:
 
     // The steps before and after the filter for one run of frames, with every value they
     // use broadcast into a register once: built inside the frame loop, each of them would
-    // cost a load and a shuffle per frame.
+    // cost a load and a shuffle per frame. Pair is the arithmetic: StereoPair on floats, or
+    // ExactPair for the frames of a decay, whose samples are denormal.
+    template <typename Pair>
     class Stages
     {
     public:
         explicit Stages(const Setup& setup)
-            : inputGain(StereoPair::both(setup.settings.inputGain))
+            : inputGain(Pair::both(setup.settings.inputGain))
             , invertsBefore(setup.invertsBefore)
             , preQuantiser(setup.preQuantiser)
-            , preSteps(StereoPair::both(setup.preQuantiser.steps))
-            , distortionGain(StereoPair::both(setup.distortionGain))
+            , preSteps(Pair::both(setup.preQuantiser.steps))
+            , distortionGain(Pair::both(setup.distortionGain))
             , crackRule(setup.crack)
-            , crackThreshold(StereoPair::both(setup.settings.crackThreshold))
+            , crackThreshold(Pair::both(setup.settings.crackThreshold))
             , noiseLevel(setup.settings.noiseLevel)
             , postQuantiser(setup.postQuantiser)
-            , postSteps(StereoPair::both(setup.postQuantiser.steps))
+            , postSteps(Pair::both(setup.postQuantiser.steps))
             , invertsAfter(setup.invertsAfter)
-            , outputGain(StereoPair::both(setup.settings.outputGain))
-            , one(StereoPair::both(1.0f))
-            , minusOne(StereoPair::both(-1.0f))
+            , outputGain(Pair::both(setup.settings.outputGain))
+            , one(Pair::both(1.0f))
+            , minusOne(Pair::both(-1.0f))
         {
         }
 
         // Input gain, pre inversion, pre-quantiser.
-        StereoPair beforeFilter(StereoPair x) const
+        Pair beforeFilter(Pair x) const
         {
             x = x * inputGain;
             if (invertsBefore)
@@ -282,7 +302,7 @@ private:
 
         // Distortion gain, crack, noise with this frame's draw, post quantiser, post
         // inversion, output gain.
-        StereoPair afterFilter(StereoPair x, int noiseDraw) const
+        Pair afterFilter(Pair x, int noiseDraw) const
         {
             x = distortionGain * x;
             x = crack(x);
@@ -293,7 +313,7 @@ private:
             n = n - 0.5f;
             n = n * noiseLevel;
             const float m = 1.0f + n;
-            x = StereoPair::both(m) * x;
+            x = Pair::both(m) * x;
 
             x = quantise(postQuantiser, postSteps, x);
             if (invertsAfter)
@@ -306,55 +326,67 @@ private:
     private:
         // Amplitude inversion: magnitude m becomes 1 - m with the sign kept, for samples
         // within -1..1; zero becomes -1. That is 1 - x for x > 0 and -1 - x otherwise.
-        StereoPair invert(StereoPair x) const
-        {
-            return StereoPair::select(x > StereoPair::zero(), one, minusOne) - x;
-        }
+        Pair invert(Pair x) const { return Pair::select(x > Pair::zero(), one, minusOne) - x; }
 
-        static StereoPair quantise(const Quantiser& quantiser, StereoPair steps, StereoPair x)
+        static Pair quantise(const Quantiser& quantiser, Pair steps, Pair x)
         {
             if (quantiser.isStepping)
             {
-                return StereoPair::truncated(steps * x) / steps;
+                return Pair::truncated(steps * x) / steps;
             }
             if (quantiser.isMuting)
             {
-                return StereoPair::zero();
+                return Pair::zero();
             }
             return x;
         }
 
-        StereoPair crack(StereoPair x) const
+        Pair crack(Pair x) const
         {
             if (crackRule.raisesPositive)
             {
-                return StereoPair::select((x > StereoPair::zero()) & (x < crackThreshold), crackThreshold, x);
+                return Pair::select((x > Pair::zero()) & (x < crackThreshold), crackThreshold, x);
             }
             if (crackRule.lowersNegative)
             {
-                return StereoPair::select((x < StereoPair::zero()) & (x > crackThreshold), crackThreshold, x);
+                return Pair::select((x < Pair::zero()) & (x > crackThreshold), crackThreshold, x);
             }
             return x;
         }
 
-        StereoPair inputGain;
+        Pair inputGain;
         bool invertsBefore;
         Quantiser preQuantiser;
-        StereoPair preSteps;
-        StereoPair distortionGain;
+        Pair preSteps;
+        Pair distortionGain;
         Crack crackRule;
-        StereoPair crackThreshold;
+        Pair crackThreshold;
         float noiseLevel;
         Quantiser postQuantiser;
-        StereoPair postSteps;
+        Pair postSteps;
         bool invertsAfter;
-        StereoPair outputGain;
-        StereoPair one;
-        StereoPair minusOne;
+        Pair outputGain;
+        Pair one;
+        Pair minusOne;
+    };
+
+    // How often the frame loop looks whether the filter has decayed far enough for TinyPair
+    // arithmetic: rarely enough that it costs nothing, often enough that a decay spends at
+    // most a few frames on denormal float operations.
+    static constexpr int kDecayLookFrames = 256;
+
+    // Why a run of decay frames ended.
+    enum class DecayEnd
+    {
+        BlockDone,
+        SettingsChanged,
+        LeftRange
     };
 
     // The frame loop with the filter model fixed, so that its state stays in registers from
     // frame to frame. Kept in the header so that the block loop inlines everything in it.
+    // At the run's start and every kDecayLookFrames frames it hands the frames over to
+    // runDecay for as long as the filter's state has decayed below TinyPair's range.
     template <bool addsToOutput, typename Filter, typename ReadSettings>
     int runWith(Filter& filter, const StereoBuffers& buffers, int frame, int frameCount,
                 ReadSettings& readSettings, SoundSettings& next, NoiseGenerator& noise) const
@@ -363,37 +395,144 @@ private:
         // state and the stages' values stay in registers from frame to frame.
         Filter running = filter;
         NoiseGenerator generator = noise;
-        const Stages stages(setup);
-        for (;;)
+        const Stages<StereoPair> stages(setup);
+        // Reads the next frame's settings; a change ends the run.
+        auto settingsChange = [&]
         {
-            StereoPair x = StereoPair::of(buffers.inLeft[frame], buffers.inRight[frame]);
-            x = stages.beforeFilter(x);
-            x = running.process(x);
-            x = stages.afterFilter(x, generator.next());
-            if (addsToOutput)
+            const SoundSettings settings = readSettings();
+            if (settings.hasSameBits(setup.settings))
             {
-                buffers.outLeft[frame] += x.left();
-                buffers.outRight[frame] += x.right();
+                return false;
+            }
+            next = settings;
+            return true;
+        };
+        // Looks whether the filter has decayed, and runs the decay's frames if so. True when
+        // that ended the run.
+        auto decayEndsRun = [&]
+        {
+            if constexpr (std::is_same_v<Filter, Bypass>)
+            {
+                return false;
             }
             else
             {
-                buffers.outLeft[frame] = x.left();
-                buffers.outRight[frame] = x.right();
+                // Copies, so that no address of the loop's own state escapes into the call:
+                // that would keep the state in memory instead of registers.
+                Filter decaying = running;
+                NoiseGenerator decayNoise = generator;
+                int decayFrame = frame;
+                const DecayEnd end = runDecay<addsToOutput>(decaying, stages, buffers, decayFrame, frameCount,
+                                                            readSettings, next, decayNoise);
+                running = decaying;
+                generator = decayNoise;
+                frame = decayFrame;
+                return end != DecayEnd::LeftRange;
             }
+        };
+        // Runs of at most kDecayLookFrames frames, with a look at the decay between them. The
+        // frame loop holds no call, so that its values stay in registers.
+        bool hasEnded = decayEndsRun();
+        while (!hasEnded)
+        {
+            const int stopFrame = std::min(frame + kDecayLookFrames, frameCount);
+            for (;;)
+            {
+                StereoPair x = StereoPair::of(buffers.inLeft[frame], buffers.inRight[frame]);
+                x = stages.beforeFilter(x);
+                x = running.process(x);
+                x = stages.afterFilter(x, generator.next());
+                if (addsToOutput)
+                {
+                    buffers.outLeft[frame] += x.left();
+                    buffers.outRight[frame] += x.right();
+                }
+                else
+                {
+                    buffers.outLeft[frame] = x.left();
+                    buffers.outRight[frame] = x.right();
+                }
+                if (++frame == stopFrame)
+                {
+                    hasEnded = frame == frameCount || settingsChange() || decayEndsRun();
+                    break;
+                }
+                if (settingsChange())
+                {
+                    hasEnded = true;
+                    break;
+                }
+            }
+        }
+        filter = running;
+        noise = generator;
+        return frame;
+    }
+
+    // Runs frames from `frame` on, whose settings are the prepared ones, on TinyPair
+    // arithmetic for the filter and ExactPair for the stages after it, for as long as each
+    // frame's input and filter state stay within the range where that is exactly the float
+    // chain. The stages before the filter run on floats: in silence they see only zeros.
+    // `frame` is left at the first frame not run. When the decay has not begun or ends, the
+    // answer is LeftRange and the state is back in `filter`.
+    template <bool addsToOutput, typename Filter, typename ReadSettings>
+    __attribute__((noinline)) DecayEnd
+    runDecay(Filter& filter, const Stages<StereoPair>& stages, const StereoBuffers& buffers, int& frame,
+             int frameCount, ReadSettings& readSettings, SoundSettings& next, NoiseGenerator& generator) const
+    {
+        typename Filter::Tiny tiny(filter, setup.tinyLimit);
+        TinyPair s =
+            TinyPair::of(stages.beforeFilter(StereoPair::of(buffers.inLeft[frame], buffers.inRight[frame])));
+        if (!tiny.admits(s))
+        {
+            return DecayEnd::LeftRange;
+        }
+        const Stages<ExactPair> exactStages(setup);
+        // At unity gains with every stage after the filter off, those stages give back each
+        // sample unchanged (a noise level of 0 makes the factor exactly 1), and the decay
+        // skips them; the noise sequence still advances.
+        const bool isAfterFilterNeutral = setup.distortionGain == 1.0f && !setup.crack.raisesPositive &&
+                                          !setup.crack.lowersNegative && setup.settings.noiseLevel == 0.0f &&
+                                          !setup.postQuantiser.isStepping && !setup.postQuantiser.isMuting &&
+                                          !setup.invertsAfter && setup.settings.outputGain == 1.0f;
+        DecayEnd end;
+        for (;;)
+        {
+            ExactPair x = tiny.process(s).exact();
+            const int noiseDraw = generator.next();
+            if (!isAfterFilterNeutral)
+            {
+                x = exactStages.afterFilter(x, noiseDraw);
+            }
+            if (addsToOutput)
+            {
+                x = ExactPair::of(StereoPair::of(buffers.outLeft[frame], buffers.outRight[frame])) + x;
+            }
+            const StereoPair out = x.toFloats();
+            buffers.outLeft[frame] = out.left();
+            buffers.outRight[frame] = out.right();
             if (++frame == frameCount)
             {
+                end = DecayEnd::BlockDone;
                 break;
             }
             const SoundSettings settings = readSettings();
             if (!settings.hasSameBits(setup.settings))
             {
                 next = settings;
+                end = DecayEnd::SettingsChanged;
+                break;
+            }
+            s = TinyPair::of(
+                stages.beforeFilter(StereoPair::of(buffers.inLeft[frame], buffers.inRight[frame])));
+            if (!tiny.admits(s))
+            {
+                end = DecayEnd::LeftRange;
                 break;
             }
         }
-        filter = running;
-        noise = generator;
-        return frame;
+        tiny.handBack(filter);
+        return end;
     }
 
     const float ladderFeedbackScale;

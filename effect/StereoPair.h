@@ -110,6 +110,9 @@ public:
     }
 
 private:
+    // Converts to and from the doubles that carry denormal values exactly.
+    friend class WidePair;
+
     explicit StereoPair(__m128 newLanes)
         : lanes(newLanes)
     {
@@ -129,4 +132,3 @@ inline void splitPairs(const StereoPair (&pairs)[count], float* left, float* rig
         right[i] = pairs[i].right();
     }
 }
-

@@ -173,9 +173,11 @@ void GuiBitmap::drawTransparent(DrawContext* context, const GuiRect& r, const Gu
         platform::deleteObject(scratch);
         return;
     }
-    if (gTransparentBlt != nullptr)
+    // The system's transfer may refuse: its library goes with the last frame that loaded it,
+    // and drawing outside a frame goes on after that. The mask built here does the same.
+    if (gTransparentBlt != nullptr &&
+        gTransparentBlt(destination, x, y, w, h, source.get(), src.h, src.v, key))
     {
-        gTransparentBlt(destination, x, y, w, h, source.get(), src.h, src.v, key);
         return;
     }
     platform::GfxObject onTheFlyMask = platform::createMonochromeBitmap(w, h);

@@ -62,7 +62,8 @@ private:
 };
 
 // Optional transfers of the system's drawing library, shared by every frame; null when
-// absent. Each frame's construction looks them up again.
+// absent. Each frame's construction looks them up again. After the last frame has given
+// the library back they stay set but refuse (answer false).
 extern platform::TransparentBlitFn gTransparentBlt;
 extern platform::AlphaBlendFn gAlphaBlend;
 void loadOptionalDrawingEntries();

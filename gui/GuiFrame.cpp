@@ -236,11 +236,12 @@ void GuiFrame::dispatchPendingEvents()
 
 void GuiFrame::onMouseDown(DrawContext* context, GuiPoint& where)
 {
+    // The focus view is told while it is still the focus view: a text entry ends its edit
+    // only then (and clears the focus itself).
     if (focusView != nullptr)
     {
-        GuiView* editing = focusView;
+        focusView->loseFocus(nullptr);
         focusView = nullptr;
-        editing->loseFocus(nullptr);
     }
     const MouseButtons buttons = context != nullptr ? context->getMouseButtons() : -1;
     if (modalView != nullptr)
@@ -393,11 +394,12 @@ bool GuiFrame::removeView(GuiView* view, bool withRelease)
 
 bool GuiFrame::removeAll(bool withRelease)
 {
+    // The focus view is told while it is still the focus view: a text entry ends its edit
+    // only then (and clears the focus itself).
     if (focusView != nullptr)
     {
-        GuiView* editing = focusView;
+        focusView->loseFocus(nullptr);
         focusView = nullptr;
-        editing->loseFocus(nullptr);
     }
     for (std::int32_t i = 0; i < count; ++i)
     {

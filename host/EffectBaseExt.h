@@ -5,6 +5,8 @@
 // The extensions of the interface up to version 2.3: a dispatcher for requests 25 to 76,
 // the wrappers of the newer host services and the speaker-arrangement helpers. Adds no
 // fields. Every answer below is a neutral default for effect classes that do not replace it.
+// The dispatcher and those answers are in EffectBaseExt.cpp, what reaches the host in
+// EffectBaseExtHostServices.cpp, the speaker arrangements in EffectBaseExtSpeakers.cpp.
 class EffectBaseExt : public EffectBase
 {
 public:

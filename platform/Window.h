@@ -5,13 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-namespace platform
-{
-class EditField;
-class EditFieldListener;
-struct EditFieldSpec;
-} // namespace platform
-
 // The native window behind the GUI toolkit: one child window per editor frame, made inside
 // a window that the host supplies, plus what the frame needs from the window system for its
 // whole life.
@@ -115,6 +108,10 @@ public:
     // listener has no text being edited, and the field then keeps the system's colours.
     virtual bool windowEditColors(EditColors& colors) = 0;
 };
+
+class EditField;
+class EditFieldListener;
+struct EditFieldSpec;
 
 class NativeWindow
 {

@@ -9,8 +9,8 @@ packages=(
     wine wine64 wine32:i386 qemu-user
     xvfb xdotool libx11-dev libxext-dev libxtst-dev libfreetype-dev libfontconfig-dev fonts-liberation
     libx11-dev:i386 libxext-dev:i386 libxtst-dev:i386 libfreetype-dev:i386 libfontconfig-dev:i386
-    libsndfile1-dev libpng-dev googletest libbenchmark-dev dpf-plugins-vst
-    clang-14 libclang-rt-14-dev llvm-14
+    libsndfile1-dev libpng-dev googletest libbenchmark-dev dpf-plugins-vst lsp-plugins-vst sox
+    clang-14 libclang-rt-14-dev llvm-14 clang-format-14
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every target and runs every test:
+# Installs what is missing, checks the formatting, builds every target and runs every test:
+#   format      every C++ file as clang-format 14 leaves it (scripts/check-format.sh)
 #   linux       the native x86_64 plug-in, its tools and tests
 #   linux32     the 32-bit (-m32) build of the plug-in with its tests
 #   win32       the 32-bit Windows DLL (MinGW), tests under Wine
@@ -14,12 +15,19 @@ scripts/install-deps.sh
 
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
-    presets=(linux linux32 win32 win64 linux-asan linux-tsan fuzz)
+    presets=(format linux linux32 win32 win64 linux-asan linux-tsan fuzz)
 fi
 jobs=$(nproc)
 
 failed=()
 for preset in "${presets[@]}"; do
+    if [ "$preset" = format ]; then
+        echo "=== format"
+        if ! scripts/check-format.sh; then
+            failed+=("$preset")
+        fi
+        continue
+    fi
     if [ "$preset" = fuzz ]; then
         if ! scripts/fuzz.sh 60; then
             failed+=("$preset")
@@ -30,7 +38,8 @@ for preset in "${presets[@]}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     echo "=== $preset: test"
-    if ! ctest --preset "$preset" -j "$jobs"; then
+    # The GUI tests need an X server; each preset gets a private one, so none has to be running.
+    if ! scripts/with-xvfb ctest --preset "$preset" -j "$jobs"; then
         failed+=("$preset")
     fi
 done

@@ -188,3 +188,16 @@ void GuiControl::notifyIfChanged(DrawContext* context)
         listener->valueChanged(context, this);
     }
 }
+
+void GuiControl::drawPicture(DrawContext* context, GuiBitmap* picture, const GuiRect& r,
+                             const GuiPoint& source)
+{
+    if (transparent)
+    {
+        picture->drawTransparent(context, r, source);
+    }
+    else
+    {
+        picture->draw(context, r, source);
+    }
+}

@@ -73,6 +73,9 @@ protected:
 
     // Tells the listener, if any, when the value differs from the one last drawn.
     void notifyIfChanged(DrawContext* context);
+    // Draws part of a bitmap into r, with its transparent colour keyed out when the control
+    // is transparent.
+    void drawPicture(DrawContext* context, GuiBitmap* picture, const GuiRect& r, const GuiPoint& source);
 
     ControlListener* listener;
     std::int32_t tag;

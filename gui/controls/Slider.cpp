@@ -9,43 +9,43 @@
 
 #include <algorithm>
 
+namespace
+{
+GuiBitmap* retained(GuiBitmap* bitmap)
+{
+    if (bitmap != nullptr)
+    {
+        bitmap->retain();
+    }
+    return bitmap;
+}
+} // namespace
+
 Slider::Slider(const GuiRect& newBounds, ControlListener* newListener, std::int32_t newTag,
                std::int32_t startPosition, std::int32_t endPosition, GuiBitmap* newHandleBitmap,
                GuiBitmap* newBackground, const GuiPoint& newTrackOffset, std::int32_t newStyle)
     : GuiControl(newBounds, newListener, newTag, newBackground)
     , trackOffset(newTrackOffset)
-    , handleBitmap(newHandleBitmap)
+    , handleBitmap(retained(newHandleBitmap))
     , style(newStyle)
     , controlWidth(newBounds.width())
     , controlHeight(newBounds.height())
 {
-    if (handleBitmap != nullptr)
-    {
-        handleBitmap->retain();
-        handleWidth = handleBitmap->getWidth();
-        handleHeight = handleBitmap->getHeight();
-    }
+    takeHandleSize();
     travelStart = startPosition - (isHorizontal() ? bounds.left : bounds.top);
     travel = endPosition - startPosition;
     setHandleOffset(GuiPoint(0, 0));
 }
 
+// Built as a slider with no travel from the control's edge, then given its travel.
 Slider::Slider(const GuiRect& newBounds, ControlListener* newListener, std::int32_t newTag,
                const GuiPoint& newHandleOffset, std::int32_t travelWithHandle, GuiBitmap* newHandleBitmap,
                GuiBitmap* newBackground, const GuiPoint& newTrackOffset, std::int32_t newStyle)
-    : GuiControl(newBounds, newListener, newTag, newBackground)
-    , trackOffset(newTrackOffset)
-    , handleBitmap(newHandleBitmap)
-    , style(newStyle)
-    , controlWidth(newBounds.width())
-    , controlHeight(newBounds.height())
+    : Slider(newBounds, newListener, newTag,
+             (newStyle & kSliderHorizontal) != 0 ? newBounds.left : newBounds.top,
+             (newStyle & kSliderHorizontal) != 0 ? newBounds.left : newBounds.top, newHandleBitmap,
+             newBackground, newTrackOffset, newStyle)
 {
-    if (handleBitmap != nullptr)
-    {
-        handleBitmap->retain();
-        handleWidth = handleBitmap->getWidth();
-        handleHeight = handleBitmap->getHeight();
-    }
     travel = travelWithHandle - (isHorizontal() ? handleWidth : handleHeight);
     setHandleOffset(newHandleOffset);
 }
@@ -116,6 +116,11 @@ void Slider::setHandleBitmap(GuiBitmap* bitmap)
         handleBitmap->release();
     }
     handleBitmap = bitmap;
+    takeHandleSize();
+}
+
+void Slider::takeHandleSize()
+{
     if (handleBitmap != nullptr)
     {
         handleWidth = handleBitmap->getWidth();
@@ -187,15 +192,7 @@ void Slider::draw(DrawContext* context)
     {
         if (background != nullptr)
         {
-            const GuiRect whole(0, 0, controlWidth, controlHeight);
-            if (transparent)
-            {
-                background->drawTransparent(offscreen, whole, trackOffset);
-            }
-            else
-            {
-                background->draw(offscreen, whole, trackOffset);
-            }
+            drawPicture(offscreen, background, GuiRect(0, 0, controlWidth, controlHeight), trackOffset);
         }
         if (handleBitmap != nullptr)
         {

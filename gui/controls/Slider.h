@@ -73,6 +73,8 @@ public:
 
 private:
     bool isHorizontal() const { return (style & kSliderHorizontal) != 0; }
+    // The handle bitmap's size, when there is one; otherwise the size stays.
+    void takeHandleSize();
     // Fraction of the travel at which the handle is drawn.
     float drawnFraction() const;
     // Without the drawing limits.

@@ -28,15 +28,7 @@ void StepSwitch::draw(DrawContext* context)
     if (background != nullptr)
     {
         const auto shown = static_cast<std::int32_t>(static_cast<float>(positions - 1) * value + 0.5f);
-        const GuiPoint source(0, shown * imageHeight);
-        if (transparent)
-        {
-            background->drawTransparent(context, bounds, source);
-        }
-        else
-        {
-            background->draw(context, bounds, source);
-        }
+        drawPicture(context, background, bounds, GuiPoint(0, shown * imageHeight));
     }
     setNeedsRedraw(false);
 }

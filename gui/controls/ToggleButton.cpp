@@ -14,15 +14,8 @@ void ToggleButton::draw(DrawContext* context)
 {
     if (background != nullptr)
     {
-        const GuiPoint source(0, value == 0.0f ? 0 : background->getHeight() / 2);
-        if (transparent)
-        {
-            background->drawTransparent(context, bounds, source);
-        }
-        else
-        {
-            background->draw(context, bounds, source);
-        }
+        drawPicture(context, background, bounds,
+                    GuiPoint(0, value == 0.0f ? 0 : background->getHeight() / 2));
     }
     setNeedsRedraw(false);
 }

@@ -46,14 +46,7 @@ void ValueDisplay::drawText(DrawContext* context, const char* text, GuiBitmap* b
     const bool hasBevel = (style & (kDisplayBevelIn | kDisplayBevelOut)) != 0;
     if (picture != nullptr)
     {
-        if (transparent)
-        {
-            picture->drawTransparent(context, bounds, backgroundOffset);
-        }
-        else
-        {
-            picture->draw(context, bounds, backgroundOffset);
-        }
+        drawPicture(context, picture, bounds, backgroundOffset);
     }
     else if (!transparent)
     {

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <mutex>
 #include <string>
 
 // Text of the software surface: fontconfig picks the installed face that best matches the
@@ -20,6 +21,12 @@ struct RasterFontFace
 
 namespace
 {
+
+// Guards every FreeType call. The library and the stock system font's face are shared by all
+// surfaces, and editors open at once may draw on different threads; a FreeType face holds
+// its one glyph slot, and faces are made and freed through the shared library, so neither
+// may be used by two threads at a time.
+std::mutex gFreeTypeMutex;
 
 FT_Library freeType()
 {
@@ -133,6 +140,7 @@ RasterFont::~RasterFont()
 {
     if (face != nullptr)
     {
+        std::lock_guard<std::mutex> lock(gFreeTypeMutex);
         FT_Done_Face(face->face);
         delete face;
     }
@@ -140,6 +148,7 @@ RasterFont::~RasterFont()
 
 std::int32_t measureText(RasterFont* font, const char* text, int length)
 {
+    std::lock_guard<std::mutex> lock(gFreeTypeMutex);
     RasterFontFace* f = faceOf(font);
     if (f == nullptr || text == nullptr)
     {
@@ -159,6 +168,7 @@ std::int32_t measureText(RasterFont* font, const char* text, int length)
 
 TextMetrics fontMetrics(RasterFont* font)
 {
+    std::lock_guard<std::mutex> lock(gFreeTypeMutex);
     RasterFontFace* f = faceOf(font);
     return f != nullptr ? f->metrics : TextMetrics{0, 0};
 }
@@ -166,6 +176,7 @@ TextMetrics fontMetrics(RasterFont* font)
 void renderText(RasterFont* font, const char* text, int length, std::int32_t x, std::int32_t baseline,
                 PlotFn plot, void* target)
 {
+    std::lock_guard<std::mutex> lock(gFreeTypeMutex);
     RasterFontFace* f = faceOf(font);
     if (f == nullptr || text == nullptr)
     {

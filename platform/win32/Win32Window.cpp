@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 #include "platform/win32/GdiSurface.h"
+#include "platform/win32/Win32EditField.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,26 +56,15 @@ void stopUsingWindowClass()
     }
 }
 
+// The system cursors of the shapes after Saved, in the order of CursorShape.
 LPCSTR systemCursor(CursorShape shape)
 {
-    switch (shape)
-    {
-    case CursorShape::Wait:
-        return reinterpret_cast<LPCSTR>(IDC_WAIT);
-    case CursorShape::SizeWestEast:
-        return reinterpret_cast<LPCSTR>(IDC_SIZEWE);
-    case CursorShape::SizeNorthSouth:
-        return reinterpret_cast<LPCSTR>(IDC_SIZENS);
-    case CursorShape::SizeAll:
-        return reinterpret_cast<LPCSTR>(IDC_SIZEALL);
-    case CursorShape::SizeNorthEastSouthWest:
-        return reinterpret_cast<LPCSTR>(IDC_SIZENESW);
-    case CursorShape::SizeNorthWestSouthEast:
-        return reinterpret_cast<LPCSTR>(IDC_SIZENWSE);
-    case CursorShape::Saved:
-        break;
-    }
-    return nullptr;
+    static const LPCSTR cursors[] = {
+        reinterpret_cast<LPCSTR>(IDC_WAIT),     reinterpret_cast<LPCSTR>(IDC_SIZEWE),
+        reinterpret_cast<LPCSTR>(IDC_SIZENS),   reinterpret_cast<LPCSTR>(IDC_SIZEALL),
+        reinterpret_cast<LPCSTR>(IDC_SIZENESW), reinterpret_cast<LPCSTR>(IDC_SIZENWSE),
+    };
+    return cursors[static_cast<int>(shape) - static_cast<int>(CursorShape::Wait)];
 }
 
 std::int32_t widthOf(const RECT& r)
@@ -380,6 +370,12 @@ public:
     }
 
     bool wasFirstWindow() const override { return isFirst; }
+
+    std::unique_ptr<EditField> createEditField(const EditFieldSpec& spec,
+                                               EditFieldListener& listener) override
+    {
+        return window != nullptr ? win32::createEditField(window, spec, listener) : nullptr;
+    }
 
 private:
     HWND window = nullptr;

@@ -225,10 +225,16 @@ void X11Window::dispatchPendingEvents()
             }
             damage = {0, 0, 0, 0};
         };
-        while (!connection->isLost() && XPending(display) > 0)
+        // Inside a press (a control tracking the mouse lets paints through) further presses
+        // stay queued, as on systems whose idle pump lets only paints through: they arrive
+        // after the press, or a double click takes them from the queue.
+        bool isPressTaken = pressDepth == 0;
+        const auto isDue = [](Display*, XEvent* e, XPointer takesPresses) -> Bool
+        { return *reinterpret_cast<bool*>(takesPresses) || e->type != ButtonPress ? True : False; };
+        XEvent event;
+        while (!connection->isLost() &&
+               XCheckIfEvent(display, &event, isDue, reinterpret_cast<XPointer>(&isPressTaken)) != 0)
         {
-            XEvent event;
-            XNextEvent(display, &event);
             if (event.xany.window != window)
             {
                 continue;
@@ -294,7 +300,9 @@ void X11Window::dispatchPendingEvents()
             {
                 X11Connection::PressScope scope(connection);
                 connection->lastPressMs.store(tickCountMs());
+                ++pressDepth;
                 listener.windowPress(*surface, delivery.button, delivery.x, delivery.y);
+                --pressDepth;
                 present(nullptr);
                 pixels.endDrawing();
             }
@@ -302,7 +310,9 @@ void X11Window::dispatchPendingEvents()
         case Delivery::Kind::Wheel:
         {
             X11Connection::PressScope scope(connection);
+            ++pressDepth;
             listener.windowWheel(delivery.distance);
+            --pressDepth;
             break;
         }
         case Delivery::Kind::Destroyed:

@@ -73,6 +73,7 @@ private:
     bool isSharedMemoryWanted = true;
     bool destroyed = false;
     bool dropsEnabled = false;
+    int pressDepth = 0; // presses and wheel turns being handled, nested
     // What the software surface draws on, and its copy in the server's format.
     WindowPixels pixels;
     std::unique_ptr<X11Picture> picture;

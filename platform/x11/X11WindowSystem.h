@@ -15,7 +15,9 @@ namespace platform::x11
 // own to wait on the connection, so the editor's idle call and the idle pump of a tracking
 // loop call it. Expose becomes a paint of the damage (what arrived together merged), buttons
 // 1 to 3 presses, buttons 4 and 5 the wheel, and the window's destruction (the host
-// destroyed its own window first, or the connection broke) windowDestroyed.
+// destroyed its own window first, or the connection broke) windowDestroyed. Called from
+// inside a press, it hands out paints and the destruction only; further presses wait until
+// the press is over.
 class X11WindowSystem : public WindowSystem
 {
 public:

@@ -104,9 +104,12 @@ extern "C"
 
 namespace
 {
+// The control part of the SSE control and status register: exception masks, rounding,
+// flush-to-zero and denormals-are-zero. The six status flags below them are sticky results
+// of the arithmetic itself (a decay through denormal numbers sets some of them on floats).
 std::uint32_t mxcsr()
 {
-    return _mm_getcsr();
+    return _mm_getcsr() & ~0x3Fu;
 }
 
 std::uint16_t x87ControlWord()
@@ -122,8 +125,9 @@ protected:
     TestHost host;
 };
 
-// Every filter mode, with noise, both quantisers, crack, inversions and a run-away case,
-// through both entries: nothing is allocated and the control state stays as it was.
+// Every filter mode, with noise, both quantisers, crack, inversions, a run-away case and
+// decays into the denormal range, through both entries: nothing is allocated and the control state stays as
+// it was.
 TEST_P(RealTimeTest, ProcessingAllocatesNothingAndKeepsTheControlState)
 {
     const EntrySource source = GetParam();
@@ -147,6 +151,9 @@ TEST_P(RealTimeTest, ProcessingAllocatesNothingAndKeepsTheControlState)
             // A first block lets the thread's noise state come into being.
             rig.effect()->processReplacing(rig.effect(), ins, outs, 512);
 
+            StereoBlock silence = constantBlock(512, 0.0f, 0.0f);
+            float* silentIns[2] = {silence.left.data(), silence.right.data()};
+
             const std::uint32_t mxcsrBefore = mxcsr();
             const std::uint16_t controlWordBefore = x87ControlWord();
             isCounting = true;
@@ -155,6 +162,21 @@ TEST_P(RealTimeTest, ProcessingAllocatesNothingAndKeepsTheControlState)
                 rig.set(kFilterType, filterType);
                 rig.effect()->processReplacing(rig.effect(), ins, outs, 512);
                 rig.effect()->process(rig.effect(), ins, outs, 512);
+            }
+            // Decays deep into the denormal range, which run on their own arithmetic.
+            rig.set(kPreInversion, 0.0f);
+            rig.set(kPostInversion, 0.0f);
+            for (const float filterType : {0.0f, 0.6f})
+            {
+                rig.set(kFilterType, filterType);
+                rig.set(kCutoff, filterType == 0.0f ? 0.3f : 0.1f);
+                rig.set(kResonance, filterType == 0.0f ? 0.9f : 0.7f);
+                rig.effect()->processReplacing(rig.effect(), ins, outs, 512);
+                for (int block = 0; block < 40; ++block)
+                {
+                    rig.effect()->processReplacing(rig.effect(), silentIns, outs, 512);
+                    rig.effect()->process(rig.effect(), silentIns, outs, 512);
+                }
             }
             isCounting = false;
             EXPECT_EQ(allocationCount.load(), 0);

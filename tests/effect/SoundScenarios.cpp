@@ -123,20 +123,92 @@ std::uint64_t runScenario(PluginEntryProc entry, int number)
     }
     return digest.value;
 }
+
+// Decay scenarios: a loud passage, then long silence through which the filter state decays
+// into the denormal range (and, with some settings, stays there), in the filter mode given
+// by the number, with blocks of varying size and parameter changes in the middle of the decay.
+constexpr int kDecayScenarioCount = 8;
+
+std::uint64_t runDecayScenario(PluginEntryProc entry, int number)
+{
+    Random random{0x85EBCA6Bu * static_cast<std::uint32_t>(number + 1)};
+    Digest digest;
+    PluginInstance instance(entry);
+    if (!instance)
+    {
+        return 0;
+    }
+    instance.dispatch(effMainsChanged, 0, 1);
+    AEffect* effect = instance.get();
+    const int mode = number % 4;
+    const bool isClassic = mode == 0;
+    effect->setParameter(effect, kFilterType, static_cast<float>(mode) / 3.0f);
+    effect->setParameter(effect, kCutoff, isClassic ? 0.3f : 0.1f);
+    effect->setParameter(effect, kResonance, isClassic ? 0.9f : 0.7f);
+    if (number >= 4)
+    {
+        // The other stages on, with a negative input gain that signs the decay's zeros.
+        effect->setParameter(effect, kNoiseLevel, 0.4f);
+        effect->setParameter(effect, kCrackThreshold, 0.05f);
+        effect->setParameter(effect, kQuantization, 0.8f);
+        effect->setParameter(effect, kInputGain, -0.9f);
+    }
+    std::vector<float> left(1000), right(1000), outLeft(1000), outRight(1000);
+    for (int block = 0; block < 90; ++block)
+    {
+        if (block == 50)
+        {
+            effect->setParameter(effect, kCutoff, isClassic ? 0.35f : 0.12f);
+        }
+        if (block == 70)
+        {
+            effect->setParameter(effect, kResonance, isClassic ? 0.5f : 1.0f);
+        }
+        const int frames = kBlockSizes[random.below(sizeof kBlockSizes / sizeof(int))];
+        for (int i = 0; i < 1000; ++i)
+        {
+            left[i] = block < 2 ? random.signedUnit() : 0.0f;
+            right[i] = block < 2 ? random.signedUnit() : 0.0f;
+        }
+        float* ins[2] = {left.data(), right.data()};
+        float* outs[2] = {outLeft.data(), outRight.data()};
+        effect->processReplacing(effect, ins, outs, frames);
+        for (int i = 0; i < frames; ++i)
+        {
+            digest.add(outLeft[i]);
+            digest.add(outRight[i]);
+        }
+    }
+    return digest.value;
+}
+} // namespace
+
+namespace
+{
+// Runs each numbered scenario on a fresh thread, so that its noise sequence starts at the
+// beginning, and names its digest with the prefix and number.
+template <typename Run>
+void collectDigests(std::vector<ScenarioDigest>& digests, const char* prefix, int count, Run run)
+{
+    for (int number = 0; number < count; ++number)
+    {
+        std::uint64_t digest = 0;
+        std::thread thread([&] { digest = run(number); });
+        thread.join();
+        char name[32];
+        std::snprintf(name, sizeof name, "%s-%02d", prefix, number);
+        digests.push_back({name, digest});
+    }
+}
 } // namespace
 
 std::vector<ScenarioDigest> runSoundScenarios(PluginEntryProc entry)
 {
     std::vector<ScenarioDigest> digests;
-    for (int number = 0; number < kScenarioCount; ++number)
-    {
-        std::uint64_t digest = 0;
-        std::thread thread([&] { digest = runScenario(entry, number); });
-        thread.join();
-        char name[32];
-        std::snprintf(name, sizeof name, "scenario-%02d", number);
-        digests.push_back({name, digest});
-    }
+    collectDigests(digests, "scenario", kScenarioCount,
+                   [entry](int number) { return runScenario(entry, number); });
+    collectDigests(digests, "decay", kDecayScenarioCount,
+                   [entry](int number) { return runDecayScenario(entry, number); });
     return digests;
 }
 

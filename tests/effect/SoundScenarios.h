@@ -9,8 +9,9 @@
 // A fixed set of processing scenarios whose output bits must be the same on every target:
 // random input, parameter settings within and beyond 0..1, blocks of varying size including
 // empty ones, parameter changes between blocks, in-place and crossed buffers, and the
-// accumulating entry. Each runs on a fresh thread (so the noise sequence starts at its
-// beginning) with a fresh, switched-on instance from the given entry.
+// accumulating entry; and decays through the denormal range after a loud passage. Each runs
+// on a fresh thread (so the noise sequence starts at its beginning) with a fresh, switched-on
+// instance from the given entry.
 struct ScenarioDigest
 {
     std::string name;

@@ -1,14 +1,14 @@
 // The command-line host's two ways in for outside data, fed with the fuzzer's bytes. The
 // first byte chooses which:
-//   even: the rest is an audio file, read by readAudioFile through an in-memory file;
+//   even: the rest is an audio file, read to its end by SoundReader through an in-memory file;
 //   odd:  the rest is a command line, arguments separated by zero bytes, parsed by
 //         parseArguments, with each --set name then looked up among the plug-in's names.
 // Either ends in a result that keeps the promises checked below or in a ToolError of the
 // kinds that path reports. Any other exception, a crash or a sanitizer report is a finding.
 
 #include "tools/thrummel/Arguments.h"
-#include "tools/thrummel/AudioFile.h"
 #include "tools/thrummel/ParameterLookup.h"
+#include "tools/thrummel/SoundReader.h"
 #include "tools/thrummel/ToolError.h"
 
 #include <cmath>
@@ -81,10 +81,40 @@ void readAudio(const std::uint8_t* data, std::size_t size)
 {
     static MemoryFile file;
     const std::string& path = file.replace(data, size);
-    AudioFile audio;
+    // Blocks of an odd size, so that the reader's buffers are reused at every length.
+    constexpr std::size_t kBlock = 1000;
     try
     {
-        audio = readAudioFile(path);
+        SoundReader reader(path);
+        // What the render relies on: one or two channels, and a sample rate it can hand the
+        // plug-in and the output file.
+        if (reader.channelCount() < 1 || reader.channelCount() > 2)
+        {
+            fail("read " + std::to_string(reader.channelCount()) + " channels");
+        }
+        const double rate = reader.sampleRate();
+        if (!(rate >= 1.0 && rate <= 2147483647.0))
+        {
+            fail("read a sample rate of " + std::to_string(rate));
+        }
+        std::vector<float> left(kBlock);
+        std::vector<float> right(kBlock);
+        float* channels[2] = {left.data(), right.data()};
+        std::uint64_t frames = 0;
+        for (std::size_t got = 0; (got = reader.read(channels, kBlock)) > 0;)
+        {
+            if (got > kBlock)
+            {
+                fail("read " + std::to_string(got) + " frames into a block of " + std::to_string(kBlock));
+            }
+            frames += got;
+        }
+        // A length known from the header is the length read.
+        if (reader.frameCount() && *reader.frameCount() != frames)
+        {
+            fail("the header promised " + std::to_string(*reader.frameCount()) + " frames, " +
+                 std::to_string(frames) + " were read");
+        }
     }
     catch (const ToolError& error)
     {
@@ -93,23 +123,6 @@ void readAudio(const std::uint8_t* data, std::size_t size)
             fail(std::string("reading answered exit code ") + std::to_string(static_cast<int>(error.code())) +
                  ": " + error.what());
         }
-        return;
-    }
-    // What the render relies on: one or two channels of one length, and a sample rate it can
-    // hand the plug-in and the output file.
-    const auto& channels = audio.audio.channels;
-    if (channels.empty() || channels.size() > 2)
-    {
-        fail("read " + std::to_string(channels.size()) + " channels");
-    }
-    if (channels.front().size() != channels.back().size())
-    {
-        fail("channels of different lengths");
-    }
-    const double rate = audio.audio.sampleRate;
-    if (!(rate >= 1.0 && rate <= 2147483647.0))
-    {
-        fail("read a sample rate of " + std::to_string(rate));
     }
 }
 
@@ -149,9 +162,13 @@ void parseCommandLine(const std::uint8_t* data, std::size_t size)
     {
         fail("accepted a rate of " + std::to_string(options.sampleRate));
     }
-    if (!(options.tailSeconds >= 0.0 && options.tailSeconds <= 3600.0))
+    if (options.tailSeconds && !(*options.tailSeconds >= 0.0 && *options.tailSeconds <= 3600.0))
     {
-        fail("accepted a tail of " + std::to_string(options.tailSeconds));
+        fail("accepted a tail of " + std::to_string(*options.tailSeconds));
+    }
+    if (options.program && *options.program < 0)
+    {
+        fail("accepted program " + std::to_string(*options.program));
     }
     for (const ParameterSetting& setting : options.settings)
     {

@@ -1,8 +1,10 @@
 // The editor's bitmaps as the toolkit loads them, from the committed files: each decodes
 // to the size the editor's layout arithmetic needs, and only the slider handle holds the
-// transparent key colour, just outside its rounded corners.
+// transparent key colour, just outside its rounded corners. The transparency is checked
+// each way a transparent copy can be made, the 8-bit palette of the files included.
 #include "gui/GuiBitmap.h"
 #include "tests/support/Canvas.h"
+#include "tests/support/SavedDrawingEntries.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -74,8 +76,19 @@ bool contains(const std::vector<GuiPoint>& points, int x, int y)
     return false;
 }
 
-TEST(Artwork, OnlyTheHandleCornersAreTransparent)
+// The process-wide drawing entries are set for each way and put back afterwards.
+class ArtworkTransparency : public ::testing::TestWithParam<TransferWay>
 {
+    SavedDrawingEntries saved;
+};
+
+TEST_P(ArtworkTransparency, OnlyTheHandleCornersAreTransparent)
+{
+    SCOPED_TRACE(labelOf(GetParam()));
+    if (!useTransferWay(GetParam()))
+    {
+        GTEST_SKIP() << "the system offers no transparent transfer";
+    }
     for (const ArtworkCase& c : kArtwork)
     {
         SCOPED_TRACE(c.id);
@@ -97,5 +110,9 @@ TEST(Artwork, OnlyTheHandleCornersAreTransparent)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ArtworkTransparency,
+                         ::testing::Values(TransferWay::SystemTransfer, TransferWay::MaskOnTheFly,
+                                           TransferWay::AfterTheLastFrameClosed));
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "gui/GuiBitmap.h"
 #include "gui/OffscreenContext.h"
 #include "tests/support/Canvas.h"
+#include "tests/support/SavedDrawingEntries.h"
 #include "tests/support/TestBitmaps.h"
 
 #include <cstdlib>
@@ -252,41 +253,38 @@ TEST(DrawingPixels, XorLinesDrawnTwiceRestoreThePicture)
     EXPECT_EQ("", canvas.differences(picture));
 }
 
-enum class TransparencyWay
+// Each way of a transparent copy: a prebuilt mask, or else the way the process-wide
+// entries say, which the fixture puts back afterwards.
+struct TransparencyWay
 {
-    PrebuiltMask,
-    SystemTransfer,
-    MaskOnTheFly
+    bool isPrebuiltMask;
+    TransferWay transfer;
 };
 
 class TransparentDrawing : public ::testing::TestWithParam<TransparencyWay>
 {
+    SavedDrawingEntries saved;
 };
 
 TEST_P(TransparentDrawing, OnlyTheExactKeyColourStaysTransparent)
 {
+    SCOPED_TRACE(GetParam().isPrebuiltMask ? "prebuilt mask" : labelOf(GetParam().transfer));
     const GuiColor destination(20, 160, 40);
     Canvas canvas(16, 10, destination);
     GuiBitmap* bitmap = new GuiBitmap(kKeyBitmapId);
     ASSERT_TRUE(bitmap->isLoaded());
-    loadOptionalDrawingEntries();
-    if (GetParam() == TransparencyWay::PrebuiltMask)
+    if (GetParam().isPrebuiltMask)
     {
         OffscreenContext shown(&canvas.ctx(), bitmap, false);
         bitmap->buildMask(&shown, GuiPoint(0, 0));
     }
-    else if (GetParam() == TransparencyWay::MaskOnTheFly)
-    {
-        gTransparentBlt = nullptr;
-    }
-    else if (gTransparentBlt == nullptr)
+    if (!useTransferWay(GetParam().transfer))
     {
         bitmap->release();
         GTEST_SKIP() << "the system offers no transparent transfer";
     }
     // The bitmap's second row onwards, three rows of it, at (3, 4).
     bitmap->drawTransparent(&canvas.ctx(), GuiRect(3, 4, 11, 7), GuiPoint(0, 1));
-    loadOptionalDrawingEntries();
     EXPECT_EQ("", canvas.differences(
                       [&](int x, int y)
                       {
@@ -301,10 +299,19 @@ TEST_P(TransparentDrawing, OnlyTheExactKeyColourStaysTransparent)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllWays, TransparentDrawing,
-                         ::testing::Values(TransparencyWay::PrebuiltMask, TransparencyWay::SystemTransfer,
-                                           TransparencyWay::MaskOnTheFly));
+                         ::testing::Values(TransparencyWay{true, TransferWay::MaskOnTheFly},
+                                           TransparencyWay{false, TransferWay::SystemTransfer},
+                                           TransparencyWay{false, TransferWay::MaskOnTheFly},
+                                           TransparencyWay{false, TransferWay::AfterTheLastFrameClosed}));
 
-TEST(DrawingPixels, TransparentColourCanBeChanged)
+// Takes the system transfer away for its own drawing; the saved entries come back when the
+// test ends, even after a failed assertion.
+class TransparentColour : public ::testing::Test
+{
+    SavedDrawingEntries saved;
+};
+
+TEST_F(TransparentColour, CanBeChanged)
 {
     const GuiColor destination(20, 160, 40);
     Canvas canvas(8, 4, destination);
@@ -312,7 +319,6 @@ TEST(DrawingPixels, TransparentColourCanBeChanged)
     bitmap->setTransparentColor(keyColumn(2));
     gTransparentBlt = nullptr;
     bitmap->drawTransparent(&canvas.ctx(), GuiRect(0, 0, 8, 4), GuiPoint(0, 0));
-    loadOptionalDrawingEntries();
     EXPECT_EQ("",
               canvas.differences([&](int x, int) { return x / 2 == 2 ? destination : keyColumn(x / 2); }));
     bitmap->release();

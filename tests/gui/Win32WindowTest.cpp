@@ -196,25 +196,23 @@ TEST_F(Win32Window, PaintDrawsWhatTheDamageTouchesAndButtonPressesReachTheTopVie
     EXPECT_EQ((Log{"B down 250,40", "A down 100,100"}), takeLog());
 }
 
-TEST_F(Win32Window, EmptyUpdateRegionMakesNoContextAndIdleRedrawsTheChangedView)
+// Until a paint has drawn, idle draws nothing; a paint message with nothing damaged does
+// not count as one, because it makes no context and draws nothing.
+TEST_F(Win32Window, EmptyUpdateRegionMakesNoContextAndIdleWaitsForARealPaint)
 {
     makeFrame();
-    ColourView* a = addView("A", GuiRect(10, 10, 100, 100), GuiColor(0, 255, 0));
-    a->setNeedsRedraw(true);
-    frame->idle();
-    EXPECT_TRUE(takeLog().empty()) << "no paint yet: idle draws nothing";
-
-    pumpMessages();
+    ColourView* a = addView("A", GuiRect(0, 0, 100, 100), GuiColor(0, 255, 0));
     ValidateRect(child, nullptr);
-    takeLog();
     SendMessageA(child, WM_PAINT, 0, 0);
-    EXPECT_TRUE(takeLog().empty());
     RECT update{};
     EXPECT_FALSE(GetUpdateRect(child, &update, FALSE));
+    a->setNeedsRedraw(true);
+    frame->idle();
+    EXPECT_TRUE(takeLog().empty());
 
     InvalidateRect(child, nullptr, FALSE);
     UpdateWindow(child);
-    takeLog();
+    EXPECT_EQ((Log{"A draw"}), takeLog());
     a->setNeedsRedraw(true);
     frame->idle();
     EXPECT_EQ((Log{"A draw"}), takeLog());

@@ -36,6 +36,11 @@ public:
         lastPresetFlag = isPreset;
         return byteSize;
     }
+    bool string2Parameter(VstInt32, char*) override
+    {
+        ++string2ParameterCalls;
+        return true;
+    }
 
     using EffectBase::getRecord;
 
@@ -43,6 +48,7 @@ public:
     int resumeCalls = 0;
     float vu = 0.0f;
     bool lastPresetFlag = false;
+    int string2ParameterCalls = 0;
 };
 
 class SpyEditor : public EditorBase
@@ -118,6 +124,15 @@ TEST_F(HostServices, CategoryFollowsTheSynthFlag)
     EXPECT_EQ(effect.getRecord()->flags & effFlagsIsSynth, effFlagsIsSynth);
     effect.setIsSynth(false);
     EXPECT_EQ(dispatch(effGetPlugCategory), kPlugCategUnknown);
+}
+
+TEST_F(HostServices, TextToParameterReachesTheEffectOnlyWithAText)
+{
+    char text[] = "0.5";
+    EXPECT_EQ(dispatch(effString2Parameter, 2, 0, text), 1);
+    EXPECT_EQ(effect.string2ParameterCalls, 1);
+    EXPECT_EQ(dispatch(effString2Parameter, 2, 0, nullptr), 0);
+    EXPECT_EQ(effect.string2ParameterCalls, 1) << "a null text was passed on";
 }
 
 TEST_F(HostServices, FlagSettersTouchOnlyTheirOwnBit)

@@ -454,6 +454,7 @@ TEST_F(X11Frame, TrackingLoopSeesThePointerAndTheButtonWhileTheHostsThreadIsHeld
     std::vector<GuiPoint> seen;
     bool isReleased = false;
     std::size_t paintsWhileHeld = 0;
+    std::size_t pressesWhileHeld = 0;
     view->onPress = [&](DrawContext* context)
     {
         const std::size_t paintsBefore = view->areas.size();
@@ -476,6 +477,7 @@ TEST_F(X11Frame, TrackingLoopSeesThePointerAndTheButtonWhileTheHostsThreadIsHeld
             open.frame->runIdleTasks();
         }
         paintsWhileHeld = view->areas.size() - paintsBefore;
+        pressesWhileHeld = view->presses.size();
     };
 
     // The user's hand, on a thread and a connection of its own.
@@ -494,7 +496,8 @@ TEST_F(X11Frame, TrackingLoopSeesThePointerAndTheButtonWhileTheHostsThreadIsHeld
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
             }
             XClearArea(own, child, 5, 5, 10, 10, True);
-            XSync(own, False);
+            user.button(3, true);
+            user.button(3, false);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             user.button(1, false);
             XCloseDisplay(own);
@@ -514,7 +517,11 @@ TEST_F(X11Frame, TrackingLoopSeesThePointerAndTheButtonWhileTheHostsThreadIsHeld
     EXPECT_EQ("50,30", text(seen.front()));
     EXPECT_EQ("110,60", text(seen.back()));
     EXPECT_GE(seen.size(), 2u);
+    // The paint got through while the button was held; the right-button press waited for the
+    // end of the left one.
     EXPECT_EQ(1u, paintsWhileHeld);
+    EXPECT_EQ(1u, pressesWhileHeld);
+    EXPECT_TRUE(open.idleUntil([&] { return view->presses.size() == 2; }));
 }
 
 // A press that waits for a second one takes it from the window's queue while the host's

@@ -1,31 +1,18 @@
 #pragma once
 
-#include "host/VstAbi.h"
+#include "tools/thrummel/VstLibrary.h"
 
 #include <string>
 
-// The built plug-in library, loaded the way a host loads it (dlopen or LoadLibrary) and
-// unloaded when this object goes.
-class PluginLibrary
+// The built plug-in library for the tests, loaded through the same loader thrummel uses.
+class PluginLibrary : public VstLibrary
 {
 public:
-    explicit PluginLibrary(const std::string& path);
-    ~PluginLibrary();
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
-
-    bool isLoaded() const { return handle != nullptr; }
-    // The exported "main", or null.
-    PluginEntryProc entry() const;
-    void* symbol(const char* name) const;
-    void* nativeHandle() const { return handle; }
+    using VstLibrary::VstLibrary;
 
     // Where the build put the plug-in library.
     static std::string builtPath();
     // Copies the built library to a fresh file, so that loading the copy gives a module with
     // library-wide state of its own. The caller removes the file.
     static std::string makePrivateCopy(const std::string& tag);
-
-private:
-    void* handle;
 };

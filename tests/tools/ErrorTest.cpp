@@ -37,7 +37,15 @@ std::string expand(std::string argument, const ScratchFolder& folder)
     const std::string fixture = "{fixture:";
     if (argument.rfind(dir, 0) == 0)
     {
-        return folder.path(argument.substr(dir.size() + 1));
+        std::string path = folder.path(argument.substr(dir.size() + 1));
+        const std::string base = "{base}";
+        const std::string::size_type at = path.find(base);
+        if (at != std::string::npos)
+        {
+            path.replace(at, base.size(),
+                         std::filesystem::path(folder.path("")).parent_path().filename().string());
+        }
+        return path;
     }
     if (argument.rfind(fixture, 0) == 0)
     {
@@ -61,6 +69,7 @@ protected:
         std::ofstream(folder.path("text.wav")) << "these bytes are not a sound file\n";
         std::filesystem::create_directory(folder.path("folder.wav"));
         writeBytes(folder.path("empty.wav"), "");
+        writeSound(folder.path("header-only.wav"), Channels(2), 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         // The header of an MPEG audio frame and nothing after it.
         writeBytes(folder.path("frame.wav"), std::string("\xFF\xFB\x90\x64", 4) + std::string(100, '\0'));
 
@@ -132,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kFormat,
                   "not in a supported format"},
         ErrorCase{"EmptyInput", {"render", "{dir}/empty.wav", "{dir}/out.wav"}, kInput, "is empty"},
+        ErrorCase{
+            "HeaderOnlyWav", {"render", "{dir}/header-only.wav", "{dir}/out.wav"}, kInput, "holds no sound"},
         ErrorCase{"TruncatedWav", {"render", "{dir}/cut.wav", "{dir}/out.wav"}, kInput, "is truncated"},
         ErrorCase{"TruncatedAiff", {"render", "{dir}/cut.aiff", "{dir}/out.wav"}, kInput, "is truncated"},
         ErrorCase{"TruncatedFlac", {"render", "{dir}/cut.flac", "{dir}/out.wav"}, kInput, "cannot be read"},
@@ -191,25 +202,62 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ZeroBlock", {"render", "{dir}/out.wav", "--block", "0"}, kUsage, "--block"},
         ErrorCase{"UnknownOption", {"render", "{dir}/out.wav", "--loud"}, kUsage, "unknown option --loud"},
         ErrorCase{"NoOutput", {"render"}, kUsage, "needs an output file"},
-        ErrorCase{"LibraryWithoutMain",
+        ErrorCase{"LibraryWithoutEntry",
                   {"render", "{dir}/out.wav", "--plugin", "{fixture:nomain}"},
                   kPlugin,
-                  "exports no function \"main\""},
+                  "exports no function \"VSTPluginMain\" or \"main\""},
         ErrorCase{"MainAnswersNoInstance",
                   {"render", "{dir}/out.wav", "--plugin", "{fixture:noinstance}"},
                   kPlugin,
                   "main answered no instance"},
-        ErrorCase{"OneOutput",
-                  {"render", "{dir}/out.wav", "--plugin", "{fixture:oneoutput}"},
-                  kPlugin,
-                  "has 1 outputs; thrummel hosts effects with 2"},
         ErrorCase{"Instrument",
                   {"render", "{dir}/out.wav", "--plugin", "{fixture:instrument}"},
                   kPlugin,
                   "is an instrument, not an effect"},
+        ErrorCase{"PluginNameNotFound",
+                  {"render", "{dir}/out.wav", "--plugin", "no-such-plugin-anywhere"},
+                  kPlugin,
+                  "no plug-in named \"no-such-plugin-anywhere\""},
+        ErrorCase{"ReadOnlyParameter",
+                  {"render", "{dir}/stereo.wav", "{dir}/out.wav", "--plugin", "{fixture:mono}", "--set",
+                   "level=0.5"},
+                  kParameter,
+                  "is read-only"},
+        ErrorCase{"ProgramOutOfRange",
+                  {"render", "{dir}/out.wav", "--plugin", "{fixture:vstpluginmain}", "--program", "3"},
+                  kParameter,
+                  "program 3 is out of range; the plug-in has 3 programs"},
+        ErrorCase{"UnknownOutputExtension",
+                  {"render", "{dir}/stereo.wav", "{dir}/out.mp3"},
+                  kFormat,
+                  "not .mp3 files"},
+        ErrorCase{"TypeDiffersFromExtension",
+                  {"render", "{dir}/stereo.wav", "{dir}/out.wav", "--type", "flac"},
+                  kUsage,
+                  "--type differs"},
+        ErrorCase{"Float64IntoFlac",
+                  {"render", "{dir}/out.flac", "--encoding", "float64"},
+                  kFormat,
+                  "FLAC holds integer samples only"},
+        ErrorCase{"OutputIsNotAudio",
+                  {"render", "{dir}/stereo.wav", "{dir}/text.wav"},
+                  kOutput,
+                  "a file that is not audio is in the way"},
+        ErrorCase{
+            "OutputIsTheInput", {"render", "{dir}/stereo.wav", "{dir}/stereo.wav"}, kOutput, "is the input"},
+        ErrorCase{"OutputIsTheInputByAnotherName",
+                  {"render", "{dir}/stereo.wav", "{dir}/../{base}/./stereo.wav"},
+                  kOutput,
+                  "is the input"},
+        ErrorCase{
+            "NoClobber", {"render", "{dir}/stereo.wav", "-n"}, kOutput, "--no-clobber keeps existing files"},
+        ErrorCase{"BatchFolderMissing",
+                  {"render", "-o", "{dir}/absent", "{dir}/stereo.wav"},
+                  kOutput,
+                  "output folder"},
         ErrorCase{
             "NotALibrary", {"render", "{dir}/out.wav", "--plugin", "{dir}/text.wav"}, kPlugin, "cannot load"},
-        ErrorCase{"OutputFolderMissing", {"render", "{dir}/absent/out.wav"}, kOutput, "cannot write"},
+        ErrorCase{"OutputFolderMissing", {"render", "{dir}/absent/out.wav"}, kOutput, "does not exist"},
         ErrorCase{"OutputIsAFolder", {"render", "{dir}/folder.wav"}, kOutput, "cannot write"},
         ErrorCase{"OutputFolderIsAFile", {"render", "{dir}/text.wav/out.wav"}, kOutput, "cannot write"},
         // Nobody, root included, creates files in /proc.
@@ -227,19 +275,20 @@ TEST(RenderFailureKeepsOutput, ExistingOutputIsUntouched)
 {
     ScratchFolder folder;
     const std::string out = folder.path("out.wav");
-    std::ofstream(out) << "the previous render";
+    writeSound(out, makeSignal(2, 100, 3), 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string previous = fileBytes(out);
     const ToolRun run = runTool({"render", out, "--set", "wobble=0.5"});
     EXPECT_EQ(run.exitCode, kParameter) << run.err;
-    EXPECT_EQ(fileBytes(out), "the previous render");
+    EXPECT_TRUE(fileBytes(out) == previous) << "the previous render changed";
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.wav"});
 }
 
-// A successful render replaces an existing OUT whole.
+// A successful render replaces an existing OUT (a previous render) whole.
 TEST(RenderFailureKeepsOutput, SuccessReplacesExistingOutput)
 {
     ScratchFolder folder;
     const std::string out = folder.path("out.wav");
-    std::ofstream(out) << "the previous render";
+    writeSound(out, makeSignal(2, 100, 3), 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const ToolRun run = runTool({"render", out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readSound(out).channels.size(), 2u);

@@ -53,8 +53,8 @@ TEST_P(RenderMatchesInProcess, BitForBit)
     const SoundFile stored = readSound(in);
     ASSERT_EQ(stored.channels.size(), static_cast<std::size_t>(c.channelCount));
 
-    std::vector<std::string> arguments = {"render", in,    out, "--block", std::to_string(kBlockSize),
-                                          "--tail", "0.01"};
+    std::vector<std::string> arguments = {
+        "render", in, out, "--block", std::to_string(kBlockSize), "--tail", "0.01", "--encoding", "float32"};
     arguments.insert(arguments.end(), kSettingArguments.begin(), kSettingArguments.end());
     const ToolRun run = runTool(arguments);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -101,8 +101,9 @@ class OutputFormat : public ::testing::TestWithParam<FormatCase>
 {
 };
 
-// OUT's extension picks the container; without a known extension OUT follows the input;
-// samples are 32-bit float unless asked otherwise or the container holds only integers.
+// OUT's extension picks the container; without an extension OUT follows the input; samples
+// keep the input's encoding (the loop's is float) unless asked otherwise or the container
+// cannot hold it.
 TEST_P(OutputFormat, FollowsExtensionThenInput)
 {
     ScratchFolder folder;
@@ -127,18 +128,72 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{
             "LoopToAiff16", "", 0, "out.AIF", {"--encoding", "pcm16"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
         FormatCase{"LoopToFlac", "", 0, "out.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-        FormatCase{"AiffInputUnknownExtension",
+        FormatCase{"AiffInputNoExtension",
                    "in.aiff",
-                   SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
-                   "out.snd",
+                   SF_FORMAT_AIFF | SF_FORMAT_FLOAT,
+                   "out",
                    {},
                    SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-        FormatCase{"FlacInputUnknownExtension",
+        FormatCase{"FlacInputNoExtension",
                    "in.flac",
                    SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
                    "out",
                    {},
+                   SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        FormatCase{"NoExtensionTakesType",
+                   "in.wav",
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                   "out",
+                   {"--type", "aiff"},
+                   SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        FormatCase{"UnknownExtensionWithType",
+                   "in.wav",
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                   "out.dat",
+                   {"--type", "flac"},
+                   SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        FormatCase{"Wav16KeepsEncoding",
+                   "in.wav",
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                   "out.wav",
+                   {},
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{"Wav24ToFlacKeepsEncoding",
+                   "in.wav",
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+                   "out.flac",
+                   {},
                    SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        FormatCase{"FloatWavToFlacGets24",
+                   "in.wav",
+                   SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                   "out.flac",
+                   {},
+                   SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        FormatCase{"DoubleKeepsEncoding",
+                   "in.wav",
+                   SF_FORMAT_WAV | SF_FORMAT_DOUBLE,
+                   "out.wav",
+                   {},
+                   SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
+        FormatCase{"Pcm32AsAsked",
+                   "in.wav",
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                   "out.aiff",
+                   {"--encoding", "pcm32"},
+                   SF_FORMAT_AIFF | SF_FORMAT_PCM_32},
+        FormatCase{"Float64AsAsked",
+                   "in.aiff",
+                   SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+                   "out.wav",
+                   {"--encoding", "float64"},
+                   SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
+        FormatCase{"EightBitGets16",
+                   "in.wav",
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
+                   "out.wav",
+                   {},
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_16},
         FormatCase{"WavInputToAiff24",
                    "in.wav",
                    SF_FORMAT_WAV | SF_FORMAT_PCM_16,

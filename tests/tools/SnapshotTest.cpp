@@ -97,6 +97,9 @@ TEST(Snapshot, BadArgumentsWriteNothing)
     EXPECT_EQ(runTool({"snapshot", out, "--set", "no such knob=1"}).exitCode, 5);
     EXPECT_EQ(runTool({"snapshot", out, "--set", "cutoff=loud"}).exitCode, 2);
     EXPECT_EQ(runTool({"snapshot"}).exitCode, 2);
+    EXPECT_EQ(runTool({"snapshot", out, folder.path("second.png")}).exitCode, 2);
+    // The picture is always of the built-in editor; another plug-in is refused, not ignored.
+    EXPECT_EQ(runTool({"snapshot", out, "--plugin", "other.so"}).exitCode, 2);
     EXPECT_EQ(runTool({"snapshot", folder.path("missing/editor.png")}).exitCode, 7);
     EXPECT_TRUE(folder.entries().empty());
 }

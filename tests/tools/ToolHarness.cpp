@@ -30,35 +30,67 @@ std::string quoted(const std::string& argument)
 }
 } // namespace
 
-ToolRun runTool(const std::vector<std::string>& arguments, long fileSizeLimit)
+ToolRun runTool(const ToolCall& call)
 {
     ScratchFolder capture;
-    std::string command = quoted(THR_TOOL_FILE);
-    for (const std::string& argument : arguments)
+    std::string command = "timeout 60";
+    for (const std::string& variable : call.environment)
+    {
+        command = "env " + quoted(variable) + " " + command;
+    }
+    command += " " + quoted(call.executable.empty() ? toolFile() : call.executable);
+    for (const std::string& argument : call.arguments)
     {
         command += " " + quoted(argument);
     }
-    command += " >" + quoted(capture.path("out")) + " 2>" + quoted(capture.path("err")) + " </dev/null";
+    const std::string out = call.stdoutPath.empty() ? capture.path("out") : call.stdoutPath;
+    command += " >" + quoted(out) + " 2>" + quoted(capture.path("err"));
+    if (call.stdinPath.empty())
+    {
+        command += " </dev/null";
+    }
+    else if (call.isStdinAPipe)
+    {
+        command = "cat " + quoted(call.stdinPath) + " | " + command;
+    }
+    else
+    {
+        command += " <" + quoted(call.stdinPath);
+    }
     // The limit is lowered for this process only while the shell starts, which passes it
     // on; the hard limit stays, so that the old value can be restored.
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
-    if (fileSizeLimit >= 0)
+    if (call.fileSizeLimit >= 0)
     {
         rlimit lowered = saved;
-        lowered.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
+        lowered.rlim_cur = static_cast<rlim_t>(call.fileSizeLimit);
         EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
     }
     const int status = std::system(command.c_str());
-    if (fileSizeLimit >= 0)
+    if (call.fileSizeLimit >= 0)
     {
         setrlimit(RLIMIT_FSIZE, &saved);
     }
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = fileBytes(capture.path("out"));
+    EXPECT_NE(run.exitCode, 124) << "the run took over a minute and was ended: " << command;
+    run.out = call.stdoutPath.empty() ? fileBytes(capture.path("out")) : std::string();
     run.err = fileBytes(capture.path("err"));
     return run;
+}
+
+ToolRun runTool(const std::vector<std::string>& arguments, long fileSizeLimit)
+{
+    ToolCall call;
+    call.arguments = arguments;
+    call.fileSizeLimit = fileSizeLimit;
+    return runTool(call);
+}
+
+std::string toolFile()
+{
+    return THR_TOOL_FILE;
 }
 
 std::string toolFixture(const std::string& name)
@@ -143,6 +175,9 @@ SoundFile readSound(const std::string& path)
     EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
     if (!file)
     {
+        // Two empty channels: the failure above is reported, and a test that goes on to
+        // look at a channel sees no samples instead of crashing.
+        sound.channels.assign(2, {});
         return sound;
     }
     sound.sampleRate = info.samplerate;

@@ -12,10 +12,26 @@ struct ToolRun
     std::string err; // stderr
 };
 
-// Runs the built thrummel with these arguments (no shell interpretation of them). A
-// fileSizeLimit of 0 or more caps, in bytes, every file the run writes, its captured stdout
-// and stderr included, the way a full disk would stop it.
+// How to run the tool beyond its arguments.
+struct ToolCall
+{
+    std::vector<std::string> arguments; // no shell interpretation of them
+    // Caps, in bytes, every file the run writes, its captured stdout and stderr included, the
+    // way a full disk would stop it; -1: no cap.
+    long fileSizeLimit = -1;
+    std::string stdinPath;                // empty: /dev/null
+    bool isStdinAPipe = false;            // feed stdinPath through a pipe rather than as the file
+    std::string stdoutPath;               // empty: captured into ToolRun::out
+    std::vector<std::string> environment; // NAME=VALUE set for the run
+    std::string executable;               // empty: the built thrummel
+};
+
+// Runs thrummel as the call says; a run that takes more than a minute is ended and reported
+// with exit code 124, so that a tool that hangs fails the test instead of stopping it.
+ToolRun runTool(const ToolCall& call);
 ToolRun runTool(const std::vector<std::string>& arguments, long fileSizeLimit = -1);
+
+std::string toolFile(); // the built thrummel
 
 std::string toolFixture(const std::string& name); // a fixture plug-in library by kind
 

@@ -2,49 +2,35 @@
 
 #include "tools/thrummel/Arguments.h"
 
-#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
-enum class Container
-{
-    kWav,
-    kAiff,
-    kFlac,
-};
+// What thrummel knows of file types and sample encodings, shared by its reader and writer.
 
-// Samples held one vector per channel, all of the same length.
-struct AudioData
-{
-    double sampleRate = 44100.0;
-    std::vector<std::vector<float>> channels;
-
-    std::size_t frameCount() const { return channels.empty() ? 0 : channels.front().size(); }
-};
-
-struct AudioFile
-{
-    AudioData audio;
-    Container container = Container::kWav;
-};
-
-// Reads a WAV, AIFF or FLAC file of one or two channels. Throws ToolError: kInput when the
-// file is missing or cannot be read, kFormat when its format is not one of these or it has
-// more than two channels.
-AudioFile readAudioFile(const std::string& path);
-
-// The container that a file name's extension asks for, if it names one.
+// The container a file name's extension names, if it names one thrummel writes.
 std::optional<Container> containerForPath(const std::string& path);
+// Whether the file name has an extension at all ("out.mp3" does, "out" and "-" do not).
+bool hasExtension(const std::string& path);
+
+// Whether these first bytes of a file start a WAV (little- or big-endian, or the 64-bit
+// form), AIFF or FLAC file, or an ID3 tag, behind which libsndfile finds the container.
+bool startsLikeSupportedContainer(const std::string& start);
+
+// The encoding of a libsndfile format, as the output keeps it: formats thrummel does not
+// write (8-bit, companded, compressed) become pcm16.
+Encoding encodingOfSndfileFormat(int format);
+
+// The encoding the output gets: the one asked for, else the input's, except that FLAC holds
+// no floats (pcm24 then). Throws ToolError (kFormat) when the container cannot hold the
+// encoding asked for.
+Encoding resolveEncoding(Container container, Encoding requested, Encoding input);
+
+// The libsndfile format for a container and a resolved encoding. Floats in WAV use the
+// extensible form of the format chunk, which readers of float WAV expect.
+int sndfileFormat(Container container, Encoding encoding);
+
+bool isIntegerEncoding(Encoding encoding);
+// Bits per sample of an encoding: 16, 24, 32 or 64.
+int bitsOf(Encoding encoding);
 
 std::string describe(Container container, Encoding encoding);
-
-// The encoding a container gets when none was asked for.
-Encoding resolveEncoding(Container container, Encoding requested);
-
-// Writes the samples to a temporary file next to path and renames it to path when it is
-// complete, so that path is either replaced whole or left as it was. Throws ToolError
-// (kOutput, or kFormat for an encoding the container cannot hold). progress, if given, hears
-// the number of frames written so far.
-void writeAudioFile(const std::string& path, const AudioData& audio, Container container, Encoding encoding,
-                    const std::function<void(std::size_t)>& progress = {});

@@ -6,6 +6,3 @@ struct Options;
 // should hear about.
 int runRender(const Options& options);
 int runParams(const Options& options);
-
-// The plug-in path the options ask for, or the plug-in this build made.
-const char* defaultPluginPath();

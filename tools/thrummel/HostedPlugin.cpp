@@ -2,8 +2,10 @@
 
 #include "tools/thrummel/ToolError.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -19,7 +21,14 @@ constexpr VstIntPtr kHostVendorVersion = 1000;
 // characters, so the buffer is generous and zeroed.
 constexpr std::size_t kTextBufferSize = 512;
 
-HostedPlugin* gActivePlugin = nullptr; // the HostedPlugin being constructed or alive; one at a time
+// Every HostedPlugin alive, for the callback to find by record; changed only on the thread
+// that creates and destroys them, never while one processes.
+std::vector<HostedPlugin*> gLivePlugins;
+// The one whose entry point is running: its record is not known until the entry returns,
+// but plug-ins call back from inside it.
+HostedPlugin* gOpeningPlugin = nullptr;
+// The longest tail believed: a plug-in reporting more (a sign of a garbage answer) gets none.
+constexpr long long kLongestTailFrames = 3600LL * 768000;
 
 // Host strings fit the interface's 64-byte buffers.
 constexpr std::size_t kHostStringSize = 64;
@@ -38,58 +47,83 @@ VstIntPtr copyText(void* destination, const char* text)
 } // namespace
 
 HostedPlugin::HostedPlugin(const std::string& path, const HostSettings& newSettings)
-    : settings(newSettings)
+    : library(path)
+    , settings(newSettings)
 {
-    if (!library.open(path))
+    if (!library.isLoaded())
     {
         throw ToolError(ExitCode::kPlugin, "cannot load plug-in " + path + ": " + library.errorText());
     }
-    auto entry = reinterpret_cast<PluginEntryProc>(library.symbol("main"));
+    const PluginEntryProc entry = library.entry();
     if (!entry)
     {
-        throw ToolError(ExitCode::kPlugin,
-                        "plug-in " + path + " exports no function \"main\": not a VST 2 library");
+        throw ToolError(ExitCode::kPlugin, "plug-in " + path +
+                                               " exports no function \"VSTPluginMain\" or \"main\": "
+                                               "not a VST 2 library");
     }
+    const std::string entryName = library.entryName();
 
-    gActivePlugin = this;
+    gOpeningPlugin = this;
     effect = entry(&HostedPlugin::callback);
+    gOpeningPlugin = nullptr;
     if (!effect)
     {
-        gActivePlugin = nullptr;
-        throw ToolError(ExitCode::kPlugin, "plug-in " + path + ": main answered no instance");
+        throw ToolError(ExitCode::kPlugin, "plug-in " + path + ": " + entryName + " answered no instance");
     }
     if (effect->magic != kEffectMagic)
     {
         // Not a record we can trust with any request, not even effClose.
         effect = nullptr;
-        gActivePlugin = nullptr;
         throw ToolError(ExitCode::kPlugin,
-                        "plug-in " + path + ": main answered a record without the VST 2 magic");
+                        "plug-in " + path + ": " + entryName + " answered a record without the VST 2 magic");
     }
-
-    std::string fault;
-    const VstInt32 category = static_cast<VstInt32>(dispatch(effGetPlugCategory));
-    if ((effect->flags & effFlagsIsSynth) != 0 || category == kPlugCategSynth)
-    {
-        fault = "is an instrument, not an effect";
-    }
-    else if (effect->numOutputs != 2)
-    {
-        fault = "has " + std::to_string(effect->numOutputs) + " outputs; thrummel hosts effects with 2";
-    }
-    else if (effect->numInputs < 1 || effect->numInputs > 2)
-    {
-        fault = "has " + std::to_string(effect->numInputs) + " inputs; thrummel hosts effects with 1 or 2";
-    }
-    if (!fault.empty())
+    gLivePlugins.push_back(this);
+    if (effect->numInputs < 0 || effect->numOutputs < 0 || effect->numParams < 0 || effect->numPrograms < 0)
     {
         closeEffect();
-        throw ToolError(ExitCode::kPlugin, "plug-in " + path + " " + fault);
+        throw ToolError(ExitCode::kPlugin, "plug-in " + path +
+                                               " reports negative counts of pins, "
+                                               "parameters or programs");
     }
 
     dispatch(effOpen);
     dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(settings.sampleRate));
     dispatch(effSetBlockSize, 0, settings.blockSize);
+}
+
+std::string HostedPlugin::renderFault()
+{
+    const VstInt32 category = static_cast<VstInt32>(dispatch(effGetPlugCategory));
+    if ((effect->flags & effFlagsIsSynth) != 0 || category == kPlugCategSynth)
+    {
+        return "is an instrument, not an effect: it takes no audio to render through (params lists it)";
+    }
+    if (effect->numInputs < 1)
+    {
+        return "has no audio input: there is nothing to render through it (params lists it)";
+    }
+    if (effect->numOutputs < 1)
+    {
+        return "has no audio output: it cannot render (params lists it)";
+    }
+    return {};
+}
+
+bool HostedPlugin::canBeAutomated(int index)
+{
+    return dispatch(effCanBeAutomated, index) != 0;
+}
+
+void HostedPlugin::setProgram(int program)
+{
+    dispatch(effSetProgram, 0, program);
+}
+
+long HostedPlugin::tailFrames()
+{
+    // 0 means the plug-in does not say, 1 that it has no tail.
+    const VstIntPtr frames = dispatch(effGetTailSize);
+    return frames > 1 && static_cast<long long>(frames) <= kLongestTailFrames ? static_cast<long>(frames) : 0;
 }
 
 HostedPlugin::~HostedPlugin()
@@ -106,7 +140,7 @@ void HostedPlugin::closeEffect()
         dispatch(effClose);
         effect = nullptr;
     }
-    gActivePlugin = nullptr;
+    gLivePlugins.erase(std::remove(gLivePlugins.begin(), gLivePlugins.end(), this), gLivePlugins.end());
 }
 
 VstIntPtr HostedPlugin::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
@@ -206,12 +240,18 @@ VstIntPtr HostedPlugin::callback(AEffect* effect, VstInt32 opcode, VstInt32 inde
     {
         return kHostVersion;
     }
-    HostedPlugin* host = gActivePlugin;
+    HostedPlugin* host = gOpeningPlugin;
+    for (HostedPlugin* live : gLivePlugins)
+    {
+        if (live->effect == effect)
+        {
+            host = live;
+        }
+    }
     if (!host)
     {
         return 0;
     }
-    (void)effect;
     return host->answer(opcode, index, value, ptr, opt);
 }
 
@@ -237,7 +277,7 @@ VstIntPtr HostedPlugin::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     case audioMasterCurrentId:
         return effect ? effect->uniqueID : 0;
     case audioMasterPinConnected:
-        // 0 means connected: the inputs thrummel feeds and both outputs.
+        // 0 means connected: every pin gets a buffer, the extra inputs silence.
         if (!effect)
         {
             return 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/VstAbi.h"
-#include "tools/thrummel/System.h"
+#include "tools/thrummel/VstLibrary.h"
 
 #include <string>
 
@@ -30,14 +30,16 @@ struct PluginIdentity
     std::string programName;
 };
 
-// One instance of an effect in a VST 2 library, loaded and opened as a host does: load the
-// library, call its "main" with the host callback, check that the record describes an effect
-// with two outputs and one or two inputs, then effOpen, effSetSampleRate and effSetBlockSize.
-// The destructor switches the effect off if it is on, sends effClose and unloads the library.
+// One instance of a plug-in in a VST 2 library, loaded and opened as a host does: load the
+// library, call its entry point with the host callback, check the record's magic, then
+// effOpen, effSetSampleRate and effSetBlockSize. The destructor switches the plug-in off if
+// it is on, sends effClose and unloads the library. Any plug-in opens, instruments included;
+// renderFault() says whether it can render audio through.
 //
-// The callback is a plain function, so one HostedPlugin at a time is the active one.
-// Parameter and text requests come from the thread that created the object; process may run
-// on another thread between switchOn and switchOff.
+// Several instances may be alive at once (a mono effect runs once per channel); the callback
+// tells them apart by their records. Instances are created and destroyed on one thread;
+// parameter and text requests come from it; process may run on another thread between
+// switchOn and switchOff, while no instance is being created or destroyed.
 class HostedPlugin
 {
 public:
@@ -50,18 +52,28 @@ public:
     PluginIdentity identity();
     int numParams() const { return effect->numParams; }
     int numInputs() const { return effect->numInputs; }
+    int numOutputs() const { return effect->numOutputs; }
+    int numPrograms() const { return effect->numPrograms; }
+    // Why audio cannot be rendered through this plug-in, or empty when it can.
+    std::string renderFault();
     std::string paramName(int index);
     std::string paramDisplay(int index);
     std::string paramLabel(int index);
     float parameter(int index);
     void setParameter(int index, float value);
+    // Whether the plug-in answers that a host may change the parameter.
+    bool canBeAutomated(int index);
+    void setProgram(int program);
+    // The frames of sound the plug-in goes on making after its input falls silent, as it
+    // reports them; 0 when it reports none.
+    long tailFrames();
 
     void switchOn();
     void switchOff();
-    // Replaces outputs with the processed inputs: numInputs input channels, two outputs.
+    // Replaces outputs with the processed inputs: numInputs() inputs, numOutputs() outputs.
     void process(float** inputs, float** outputs, int frames);
 
-    // The host callback; answers the requests of the active instance.
+    // The host callback; answers the requests of the instance whose record it is given.
     static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                               float opt);
 
@@ -72,7 +84,7 @@ private:
     VstIntPtr answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     void closeEffect();
 
-    SharedLibrary library;
+    VstLibrary library;
     HostSettings settings;
     AEffect* effect = nullptr;
     bool isOn = false;

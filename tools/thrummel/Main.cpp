@@ -11,13 +11,9 @@
 
 int main(int argc, char** argv)
 {
-    letFileSizeLimitFailWrites();
+    prepareProcessSignals();
     try
     {
-        if (argc >= 2 && std::string(argv[1]) == "snapshot")
-        {
-            return runSnapshot(std::vector<std::string>(argv + 2, argv + argc));
-        }
         const Options options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
         switch (options.command)
         {
@@ -25,6 +21,11 @@ int main(int argc, char** argv)
             return runRender(options);
         case Command::kParams:
             return runParams(options);
+        case Command::kSnapshot:
+            return runSnapshot(options);
+        case Command::kVersion:
+            std::fputs(versionText(), stdout);
+            return static_cast<int>(ExitCode::kSuccess);
         case Command::kHelp:
         default:
             std::fputs(usageText(), stdout);

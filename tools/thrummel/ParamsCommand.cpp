@@ -2,15 +2,14 @@
 #include "tools/thrummel/Commands.h"
 #include "tools/thrummel/HostedPlugin.h"
 #include "tools/thrummel/ParameterLookup.h"
+#include "tools/thrummel/PluginLocator.h"
 #include "tools/thrummel/ToolError.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
-
-#ifndef THR_DEFAULT_PLUGIN
-#define THR_DEFAULT_PLUGIN ""
-#endif
 
 namespace
 {
@@ -74,12 +73,67 @@ std::string flagsText(VstInt32 flags)
     }
     return names.empty() ? text : std::string(text) + " (" + names + ")";
 }
-} // namespace
-
-const char* defaultPluginPath()
+// The text as a JSON string: quotes, backslashes and control characters escaped. Bytes
+// above 127 pass as they are; plug-ins' names are meant to be UTF-8.
+std::string jsonString(const std::string& text)
 {
-    return THR_DEFAULT_PLUGIN;
+    std::string result = "\"";
+    for (unsigned char c : text)
+    {
+        if (c == '"' || c == '\\')
+        {
+            result += '\\';
+            result += static_cast<char>(c);
+        }
+        else if (c < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+            result += escaped;
+        }
+        else
+        {
+            result += static_cast<char>(c);
+        }
+    }
+    return result + "\"";
 }
+
+// A parameter's value as JSON: always a finite number.
+std::string jsonNumber(float value)
+{
+    if (!std::isfinite(value))
+    {
+        return "null";
+    }
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    return text;
+}
+
+void printJson(HostedPlugin& plugin, const std::string& pluginPath)
+{
+    const PluginIdentity id = plugin.identity();
+    std::printf("{\n  \"plugin\": %s,\n  \"effect\": %s,\n  \"vendor\": %s,\n  \"product\": %s,\n",
+                jsonString(pluginPath).c_str(), jsonString(id.effectName).c_str(),
+                jsonString(id.vendor).c_str(), jsonString(id.product).c_str());
+    std::printf("  \"vendorVersion\": %ld,\n  \"uniqueId\": %ld,\n  \"category\": %ld,\n  \"inputs\": %ld,\n"
+                "  \"outputs\": %ld,\n  \"programs\": %ld,\n  \"program\": %s,\n  \"parameters\": [",
+                static_cast<long>(id.vendorVersion), static_cast<long>(id.uniqueId),
+                static_cast<long>(id.category), static_cast<long>(id.numInputs),
+                static_cast<long>(id.numOutputs), static_cast<long>(id.numPrograms),
+                jsonString(id.programName).c_str());
+    for (int index = 0; index < id.numParams; ++index)
+    {
+        std::printf("%s\n    {\"index\": %d, \"name\": %s, \"value\": %s, \"display\": %s, \"label\": %s}",
+                    index == 0 ? "" : ",", index, jsonString(plugin.paramName(index)).c_str(),
+                    jsonNumber(plugin.parameter(index)).c_str(),
+                    jsonString(plugin.paramDisplay(index)).c_str(),
+                    jsonString(plugin.paramLabel(index)).c_str());
+    }
+    std::printf("%s]\n}\n", id.numParams > 0 ? "\n  " : "");
+}
+} // namespace
 
 int runParams(const Options& options)
 {
@@ -87,9 +141,24 @@ int runParams(const Options& options)
     settings.sampleRate = options.sampleRate > 0.0 ? options.sampleRate : 44100.0;
     settings.blockSize = options.blockSize;
     settings.isVerbose = options.isVerbose;
-    const std::string pluginPath = options.pluginPath.empty() ? defaultPluginPath() : options.pluginPath;
+    const std::string pluginPath = locatePlugin(options.plugin);
     HostedPlugin plugin(pluginPath, settings);
+    if (options.program)
+    {
+        if (*options.program >= plugin.numPrograms())
+        {
+            throw ToolError(ExitCode::kParameter, "program " + std::to_string(*options.program) +
+                                                      " is out of range; the plug-in has " +
+                                                      std::to_string(plugin.numPrograms()) + " programs");
+        }
+        plugin.setProgram(*options.program);
+    }
     applySettings(plugin, options.settings);
+    if (options.isJson)
+    {
+        printJson(plugin, pluginPath);
+        return static_cast<int>(ExitCode::kSuccess);
+    }
 
     const PluginIdentity id = plugin.identity();
     std::printf("Plug-in    %s\n", pluginPath.c_str());
@@ -105,6 +174,11 @@ int runParams(const Options& options)
     std::printf("Flags      %s\n", flagsText(id.flags).c_str());
     std::printf("Programs   %ld (current: \"%s\")\n", static_cast<long>(id.numPrograms),
                 id.programName.c_str());
+    const std::string fault = plugin.renderFault();
+    if (!fault.empty())
+    {
+        std::printf("Render     no: the plug-in %s\n", fault.c_str());
+    }
     std::printf("\n%5s  %-24s %10s  %-12s %s\n", "Index", "Name", "Value", "Display", "Label");
     for (int index = 0; index < id.numParams; ++index)
     {

@@ -9,79 +9,11 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <png.h>
 
 namespace
 {
-
-struct SnapshotOptions
-{
-    std::string outPath;
-    std::vector<ParameterSetting> settings;
-};
-
-[[noreturn]] void usage(const std::string& message)
-{
-    throw ToolError(ExitCode::kUsage, message + "\nusage: thrummel snapshot OUT.png [--set NAME=VALUE]...");
-}
-
-ParameterSetting parseSetting(const std::string& text)
-{
-    const std::size_t equals = text.find('=');
-    if (equals == std::string::npos || equals == 0 || equals + 1 == text.size())
-    {
-        usage("--set takes NAME=VALUE, not \"" + text + "\"");
-    }
-    const std::string valueText = text.substr(equals + 1);
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(valueText.c_str(), &end);
-    if (end == valueText.c_str() || *end != '\0' || errno == ERANGE)
-    {
-        usage("--set needs a number after '=', not \"" + valueText + "\"");
-    }
-    return {text.substr(0, equals), value};
-}
-
-SnapshotOptions parse(const std::vector<std::string>& args)
-{
-    SnapshotOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i)
-    {
-        const std::string& word = args[i];
-        if (word == "--set")
-        {
-            if (i + 1 == args.size())
-            {
-                usage("--set needs NAME=VALUE");
-            }
-            options.settings.push_back(parseSetting(args[++i]));
-        }
-        else if (word.rfind("--set=", 0) == 0)
-        {
-            options.settings.push_back(parseSetting(word.substr(6)));
-        }
-        else if (word.size() > 1 && word[0] == '-')
-        {
-            usage("unknown option " + word);
-        }
-        else if (options.outPath.empty())
-        {
-            options.outPath = word;
-        }
-        else
-        {
-            usage("one output file only, not also \"" + word + "\"");
-        }
-    }
-    if (options.outPath.empty())
-    {
-        usage("snapshot needs an output file");
-    }
-    return options;
-}
 
 VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 {
@@ -178,9 +110,8 @@ void writePng(const std::string& path, platform::HeadlessWindow& window)
 
 } // namespace
 
-int runSnapshot(const std::vector<std::string>& args)
+int runSnapshot(const Options& options)
 {
-    const SnapshotOptions options = parse(args);
     EditorInstance instance;
 
     // Every name is resolved before anything is set, so a bad one changes nothing.
@@ -208,7 +139,7 @@ int runSnapshot(const std::vector<std::string>& args)
         throw ToolError(ExitCode::kPlugin, "the editor made no window");
     }
     window->paint({0, 0, window->getWidth(), window->getHeight()});
-    writePng(options.outPath, *window);
-    std::printf("wrote %s (%d x %d)\n", options.outPath.c_str(), window->getWidth(), window->getHeight());
+    writePng(options.outputPath, *window);
+    std::printf("wrote %s (%d x %d)\n", options.outputPath.c_str(), window->getWidth(), window->getHeight());
     return static_cast<int>(ExitCode::kSuccess);
 }
