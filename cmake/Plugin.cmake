@@ -2,7 +2,7 @@
 # exports exactly one symbol, main, and on Windows imports only system DLLs.
 add_library(thrummelgrinder MODULE host/ExportedMain.cpp)
 target_include_directories(thrummelgrinder PRIVATE ${THR_LAYERS_DIR}/host)
-target_link_libraries(thrummelgrinder PRIVATE thr_core)
+target_link_libraries(thrummelgrinder PRIVATE thr_core thr_resources)
 set_target_properties(thrummelgrinder PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden

@@ -2,6 +2,8 @@
 
 #include "gui/DrawContext.h"
 
+#include <atomic>
+
 platform::TransparentBlitFn gTransparentBlt = nullptr;
 platform::AlphaBlendFn gAlphaBlend = nullptr;
 
@@ -41,6 +43,16 @@ private:
     platform::GfxObject previous;
 };
 
+// Live bitmaps per resource number, so that a leak or an early release shows. Instances may
+// be created on several threads at once, hence the atomics.
+constexpr std::int32_t kCountedResources = 1024;
+std::atomic<std::int32_t> gAliveByResource[kCountedResources];
+
+std::atomic<std::int32_t>* aliveCounter(std::int32_t resourceId)
+{
+    return resourceId > 0 && resourceId < kCountedResources ? &gAliveByResource[resourceId] : nullptr;
+}
+
 constexpr platform::ColorRef kWhiteRef = 0xFFFFFF;
 constexpr platform::ColorRef kBlackRef = 0;
 
@@ -50,6 +62,10 @@ GuiBitmap::GuiBitmap(std::int32_t newResourceId)
     : resourceId(newResourceId)
     , handle(platform::loadBitmapResource(newResourceId & 0xFFFF))
 {
+    if (auto* counter = aliveCounter(resourceId))
+    {
+        counter->fetch_add(1, std::memory_order_relaxed);
+    }
     if (handle != nullptr && !platform::getBitmapSize(handle, width, height))
     {
         width = 0;
@@ -74,6 +90,10 @@ GuiBitmap::GuiBitmap(std::int32_t newWidth, std::int32_t newHeight)
 
 GuiBitmap::~GuiBitmap()
 {
+    if (auto* counter = aliveCounter(resourceId))
+    {
+        counter->fetch_sub(1, std::memory_order_relaxed);
+    }
     if (handle != nullptr)
     {
         platform::deleteObject(handle);
@@ -82,6 +102,12 @@ GuiBitmap::~GuiBitmap()
     {
         platform::deleteObject(mask);
     }
+}
+
+std::int32_t GuiBitmap::countAlive(std::int32_t resourceId)
+{
+    const auto* counter = aliveCounter(resourceId);
+    return counter != nullptr ? counter->load(std::memory_order_relaxed) : 0;
 }
 
 void GuiBitmap::release()

@@ -38,6 +38,10 @@ public:
     // this bitmap's picture (an off-screen context over the bitmap, for instance).
     void buildMask(DrawContext* context, const GuiPoint& src);
 
+    // How many bitmaps loaded from this resource exist now, in the whole process; resource
+    // numbers from 1 to 1023 are counted (every bitmap this library has), others answer 0.
+    static std::int32_t countAlive(std::int32_t resourceId);
+
     void retain() { ++refCount; }
     // Deletes the bitmap when the count drops to 0; a count at 0 or below stays.
     void release();

@@ -170,6 +170,15 @@ public:
     virtual OptionalBlits optionalBlits() = 0;
 };
 
+// What an editor holds from the window system for its whole life, open or closed: on
+// Windows one OLE initialisation of its thread, balanced when the session is deleted, so
+// that OLE stays ready for the drop targets of the frames it opens. Nothing elsewhere.
+class EditorSession
+{
+public:
+    virtual ~EditorSession() = default;
+};
+
 class WindowSystem
 {
 public:
@@ -180,6 +189,8 @@ public:
     virtual std::unique_ptr<NativeWindow> createWindow(SystemWindow parent, std::int32_t width,
                                                        std::int32_t height, WindowListener& listener) = 0;
     virtual std::unique_ptr<FrameSession> openFrameSession() = 0;
+    // Null where the system needs nothing held for an editor.
+    virtual std::unique_ptr<EditorSession> openEditorSession() { return nullptr; }
     virtual void sleepMs(std::uint32_t durationMs) = 0;
 };
 

@@ -26,6 +26,20 @@ private:
     HeadlessWindowSystem& system;
 };
 
+class HeadlessEditorSession : public EditorSession
+{
+public:
+    explicit HeadlessEditorSession(HeadlessWindowSystem& newSystem)
+        : system(newSystem)
+    {
+        ++system.editorSessions;
+    }
+    ~HeadlessEditorSession() override { --system.editorSessions; }
+
+private:
+    HeadlessWindowSystem& system;
+};
+
 std::unique_ptr<NativeWindow> HeadlessWindowSystem::createWindow(SystemWindow parent, std::int32_t width,
                                                                  std::int32_t height,
                                                                  WindowListener& listener)
@@ -40,6 +54,11 @@ std::unique_ptr<NativeWindow> HeadlessWindowSystem::createWindow(SystemWindow pa
 std::unique_ptr<FrameSession> HeadlessWindowSystem::openFrameSession()
 {
     return std::make_unique<HeadlessFrameSession>(*this);
+}
+
+std::unique_ptr<EditorSession> HeadlessWindowSystem::openEditorSession()
+{
+    return std::make_unique<HeadlessEditorSession>(*this);
 }
 
 HeadlessWindow::HeadlessWindow(HeadlessWindowSystem& newSystem, SystemWindow newParent, std::int32_t newWidth,

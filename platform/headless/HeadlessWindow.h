@@ -105,6 +105,7 @@ public:
     std::unique_ptr<NativeWindow> createWindow(SystemWindow parent, std::int32_t width, std::int32_t height,
                                                WindowListener& listener) override;
     std::unique_ptr<FrameSession> openFrameSession() override;
+    std::unique_ptr<EditorSession> openEditorSession() override;
     // Adds to sleptMs instead of sleeping, so that scripted runs stay fast and exact.
     void sleepMs(std::uint32_t durationMs) override { sleptMs += durationMs; }
 
@@ -112,6 +113,7 @@ public:
     HeadlessWindow* newestWindow() const { return windows.empty() ? nullptr : windows.back(); }
     int openWindows() const { return static_cast<int>(windows.size()); }
     int openSessions() const { return sessions; }
+    int openEditorSessions() const { return editorSessions; }
 
     std::vector<std::string> log;
     std::uint32_t sleptMs = 0;
@@ -119,8 +121,10 @@ public:
 private:
     friend class HeadlessWindow;
     friend class HeadlessFrameSession;
+    friend class HeadlessEditorSession;
     std::vector<HeadlessWindow*> windows; // in creation order
     int sessions = 0;
+    int editorSessions = 0;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace platform::raster
@@ -12,72 +13,55 @@ namespace
 
 constexpr ColorRef kRgbMask = 0xFFFFFF;
 
+// The shared defaults live as long as the code that holds them: a plug-in library can be
+// unloaded, and whatever it left on the heap would be lost with it.
+template <typename Object, typename... Args>
+std::unique_ptr<Object> makeStock(Args... args)
+{
+    auto object = std::make_unique<Object>(args...);
+    object->isStock = true;
+    return object;
+}
+
 RasterPen* stockNullPen()
 {
-    static RasterPen* pen = []
-    {
-        auto* p = new RasterPen(PenStyle::Solid, 0, 0, true);
-        p->isStock = true;
-        return p;
-    }();
-    return pen;
+    static const auto pen = makeStock<RasterPen>(PenStyle::Solid, 0, ColorRef{0}, true);
+    return pen.get();
 }
 
 RasterPen* stockBlackPen()
 {
-    static RasterPen* pen = []
-    {
-        auto* p = new RasterPen(PenStyle::Solid, 1, 0, false);
-        p->isStock = true;
-        return p;
-    }();
-    return pen;
+    static const auto pen = makeStock<RasterPen>(PenStyle::Solid, 1, ColorRef{0}, false);
+    return pen.get();
 }
 
 RasterBrush* stockWhiteBrush()
 {
-    static RasterBrush* brush = []
-    {
-        auto* b = new RasterBrush(kRgbMask);
-        b->isStock = true;
-        return b;
-    }();
-    return brush;
+    static const auto brush = makeStock<RasterBrush>(kRgbMask);
+    return brush.get();
 }
 
 RasterFont* stockSystemFont()
 {
-    static RasterFont* font = []
+    static const auto font = []
     {
         FontRequest request{};
         request.heightPx = 13;
         request.weight = 700;
         const char face[] = "Sans";
         std::copy(face, face + sizeof face, request.faceName);
-        auto* f = new RasterFont(request);
-        f->isStock = true;
-        return f;
+        return makeStock<RasterFont>(request);
     }();
-    return font;
+    return font.get();
 }
 
 // What a fresh memory surface holds: one black one-bit pixel; a screen surface holds a
 // colour one so that it makes colour bitmaps.
 RasterBitmap* stockBitmap(bool isColour)
 {
-    static RasterBitmap* mono = []
-    {
-        auto* b = new RasterBitmap(1, 1, true);
-        b->isStock = true;
-        return b;
-    }();
-    static RasterBitmap* colour = []
-    {
-        auto* b = new RasterBitmap(1, 1, false);
-        b->isStock = true;
-        return b;
-    }();
-    return isColour ? colour : mono;
+    static const auto mono = makeStock<RasterBitmap>(1, 1, true);
+    static const auto colour = makeStock<RasterBitmap>(1, 1, false);
+    return isColour ? colour.get() : mono.get();
 }
 
 bool isWhiteish(ColorRef color)

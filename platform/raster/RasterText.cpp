@@ -28,19 +28,38 @@ namespace
 // may be used by two threads at a time.
 std::mutex gFreeTypeMutex;
 
+// The FreeType library, made with the first font and released when the program ends or the
+// plug-in library holding this code is unloaded, so that a host loading and unloading the
+// plug-in does not lose one library each time. Every font makes it before itself (see the
+// RasterFont constructor): statics end in the reverse order of their making, so the stock
+// font frees its face before the library goes.
+class FreeTypeLibrary
+{
+public:
+    FreeTypeLibrary()
+    {
+        if (FT_Init_FreeType(&library) != 0)
+        {
+            library = nullptr;
+        }
+    }
+    ~FreeTypeLibrary()
+    {
+        if (library != nullptr)
+        {
+            FT_Done_FreeType(library);
+        }
+    }
+    FreeTypeLibrary(const FreeTypeLibrary&) = delete;
+    FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
+
+    FT_Library library = nullptr;
+};
+
 FT_Library freeType()
 {
-    // Process-wide and never released: faces live as long as the fonts that use them.
-    static FT_Library library = []
-    {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0)
-        {
-            l = nullptr;
-        }
-        return l;
-    }();
-    return library;
+    static FreeTypeLibrary holder;
+    return holder.library;
 }
 
 // File and face index of the installed font that fontconfig matches to the request.
@@ -134,6 +153,8 @@ RasterFont::RasterFont(const FontRequest& newRequest)
     : RasterObject(ObjectKind::Font)
     , request(newRequest)
 {
+    // The library outlives every font made after it, the static stock font among them.
+    freeType();
 }
 
 RasterFont::~RasterFont()

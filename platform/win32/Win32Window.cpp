@@ -466,6 +466,14 @@ private:
 
 int Win32FrameSession::gOpenSessions = 0;
 
+// An editor initialises OLE on its thread for its whole life, independently of its frames.
+class Win32EditorSession : public EditorSession
+{
+public:
+    Win32EditorSession() { OleInitialize(nullptr); }
+    ~Win32EditorSession() override { OleUninitialize(); }
+};
+
 class Win32WindowSystem : public WindowSystem
 {
 public:
@@ -487,6 +495,10 @@ public:
     std::unique_ptr<FrameSession> openFrameSession() override
     {
         return std::make_unique<Win32FrameSession>();
+    }
+    std::unique_ptr<EditorSession> openEditorSession() override
+    {
+        return std::make_unique<Win32EditorSession>();
     }
     void sleepMs(std::uint32_t durationMs) override { Sleep(durationMs); }
 };

@@ -69,7 +69,7 @@ const OpcodeCase kOpcodeCases[] = {
     {"effGetVstVersion", effGetVstVersion, 0, 0, 0.0f, 2300},
     {"effEditKeyDown, no key used", effEditKeyDown, 65, 0x1FF, 3.9f, -1},
     {"effEditKeyUp, no key used", effEditKeyUp, 65, 0, 0.0f, -1},
-    {"effSetEditKnobMode", effSetEditKnobMode, 0, 2, 0.0f, 0},
+    {"effSetEditKnobMode", effSetEditKnobMode, 0, 2, 0.0f, 1},
     {"effGetMidiProgramName", effGetMidiProgramName, 0, 0, 0.0f, 0},
     {"effGetCurrentMidiProgram", effGetCurrentMidiProgram, 0, 0, 0.0f, -1},
     {"effGetMidiProgramCategory", effGetMidiProgramCategory, 0, 0, 0.0f, 0},
@@ -200,17 +200,31 @@ TEST_P(DispatcherTest, SampleRateAndBlockSizeAreStored)
     EXPECT_EQ(object->getBlockSize(), 512);
 }
 
-TEST_P(DispatcherTest, EditorRequestsGetTheBaseEditorsAnswers)
+// Hosts size their window from the rectangle before they open the editor, and again after:
+// it is the panel's 500 x 350 pixels (top, left, bottom, right) either way. Without a parent
+// window the editor opens a frame that draws nothing.
+TEST_P(DispatcherTest, EditorRectangleIsThePanelBeforeAndAfterOpening)
 {
     PluginInstance instance(entry());
     ASSERT_TRUE(instance);
-    ERect* rect = reinterpret_cast<ERect*>(&rect); // anything but null
-    EXPECT_EQ(instance.dispatch(effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, nullptr);
-    EXPECT_EQ(instance.dispatch(effEditGetRect, 0, 0, nullptr), 0);
-    EXPECT_EQ(instance.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    auto expectPanel = [&instance](const char* when)
+    {
+        SCOPED_TRACE(when);
+        ERect* rect = nullptr;
+        ASSERT_EQ(instance.dispatch(effEditGetRect, 0, 0, &rect), 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->top, 0);
+        EXPECT_EQ(rect->left, 0);
+        EXPECT_EQ(rect->bottom, 350);
+        EXPECT_EQ(rect->right, 500);
+    };
+    expectPanel("before the first open");
+    EXPECT_EQ(instance.dispatch(effEditGetRect, 0, 0, nullptr), 1);
+    EXPECT_EQ(instance.dispatch(effEditOpen, 0, 0, nullptr), 1);
+    expectPanel("while open");
     EXPECT_EQ(instance.dispatch(effEditIdle), 0);
     EXPECT_EQ(instance.dispatch(effEditClose), 0);
+    expectPanel("after closing");
 }
 
 THR_INSTANTIATE_FOR_BOTH_ENTRIES(DispatcherTest);

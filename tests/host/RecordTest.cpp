@@ -100,10 +100,12 @@ TEST(OutOfMemory, FailedEditorRefusesThisAndEveryLaterInstance)
         EXPECT_EQ(library.entry()(TestHost::callback), nullptr);
         AllocationProbe::failNth(0);
 
-        // Later calls build an instance, see the flag and destroy it again. (The first failed
-        // call may leave the runtime's one-time caches behind, so the count starts here.)
-        const long afterFailure = AllocationProbe::liveBlocks();
+        // Later calls build an instance, see the flag and destroy it again. (The failed call,
+        // and the first call that gets as far as the editor's window system and input, may
+        // leave the runtime's one-time caches behind, so the count starts after both.)
         EXPECT_EQ(library.entry()(TestHost::callback), nullptr) << "the library stays out of memory";
+        const long afterFailure = AllocationProbe::liveBlocks();
+        EXPECT_EQ(library.entry()(TestHost::callback), nullptr);
         EXPECT_EQ(library.entry()(TestHost::callback), nullptr);
         EXPECT_EQ(AllocationProbe::liveBlocks(), afterFailure) << "refused instances are destroyed";
     }

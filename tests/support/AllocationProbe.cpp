@@ -73,6 +73,22 @@ void __cdecl hookedFree(void* block)
     countedFree(block);
 }
 
+// realloc counts as an allocation when it makes a block and as a free when it gives one
+// back; resizing keeps the one block.
+void* __cdecl hookedRealloc(void* block, std::size_t size)
+{
+    if (block == nullptr)
+    {
+        return countedAlloc(size);
+    }
+    if (size == 0)
+    {
+        countedFree(block);
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
+
 // Points one entry of a module's import table at a replacement.
 void redirectImport(HMODULE module, const char* function, void* replacement)
 {
@@ -117,6 +133,7 @@ void AllocationProbe::watch(void* moduleHandle)
     redirectImport(module, "malloc", reinterpret_cast<void*>(&hookedMalloc));
     redirectImport(module, "calloc", reinterpret_cast<void*>(&hookedCalloc));
     redirectImport(module, "free", reinterpret_cast<void*>(&hookedFree));
+    redirectImport(module, "realloc", reinterpret_cast<void*>(&hookedRealloc));
 #else
     (void)moduleHandle;
 #endif

@@ -156,6 +156,10 @@ Options parseArguments(const std::vector<std::string>& arguments)
                 {
                     options.command = Command::kParams;
                 }
+                else if (argument == "snapshot")
+                {
+                    options.command = Command::kSnapshot;
+                }
                 else if (argument == "help")
                 {
                     options.command = Command::kHelp;
@@ -302,6 +306,19 @@ Options parseArguments(const std::vector<std::string>& arguments)
             usageError("the output file name is empty");
         }
     }
+    else if (options.command == Command::kSnapshot)
+    {
+        if (operands.size() != 1 || operands.front().empty())
+        {
+            usageError("snapshot takes one output file");
+        }
+        // The picture is of this build's own editor, never of a plug-in loaded from a file.
+        if (!options.plugin.empty())
+        {
+            usageError("snapshot draws the editor built into thrummel; --plugin does not apply");
+        }
+        options.outputPath = operands.front();
+    }
     else if (!operands.empty())
     {
         usageError("unexpected argument \"" + operands.front() + "\"");
@@ -317,6 +334,7 @@ Usage:
   thrummel render [IN] OUT [OPTIONS]
   thrummel render -o FOLDER IN... [OPTIONS]
   thrummel params [--json] [--plugin P] [--program N] [--set NAME=VALUE]...
+  thrummel snapshot OUT.png [--set NAME=VALUE]...
   thrummel --help | --version
 
 Commands:
@@ -330,6 +348,9 @@ Commands:
            With -o FOLDER, each IN is written to FOLDER under its own name; a failing
            input is reported and the others are still rendered.
   params   Print the plug-in's identity and its parameter table.
+  snapshot Draw the editor of the Thrummelgrinder built with thrummel (not --plugin's),
+           with the --set parameters, in a window in memory and write it to OUT.png as
+           a 500 x 350 RGB PNG.
 
 Options:
   --plugin P         The VST 2 library to load: a path, or a name looked up (with or

@@ -9,6 +9,7 @@ enum class Command
     kHelp,
     kRender,
     kParams,
+    kSnapshot,
     kVersion,
 };
 
@@ -48,7 +49,8 @@ struct Options
     std::vector<ParameterSetting> settings;
     std::optional<int> program;
     // Without an output folder: at most one input (none: the built-in drum loop) and
-    // outputPath. With one: one or more inputs, each written into the folder.
+    // outputPath. With one: one or more inputs, each written into the folder. snapshot: the
+    // picture's file in outputPath.
     std::vector<std::string> inputPaths;
     std::string outputPath;
     std::string outputFolder;

@@ -1,5 +1,6 @@
 #include "tools/thrummel/Arguments.h"
 #include "tools/thrummel/Commands.h"
+#include "tools/thrummel/SnapshotCommand.h"
 #include "tools/thrummel/System.h"
 #include "tools/thrummel/ToolError.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
             return runRender(options);
         case Command::kParams:
             return runParams(options);
+        case Command::kSnapshot:
+            return runSnapshot(options);
         case Command::kVersion:
             std::fputs(versionText(), stdout);
             return static_cast<int>(ExitCode::kSuccess);
