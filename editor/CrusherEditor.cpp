@@ -9,6 +9,7 @@
 #include "host/EffectBaseExt.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
 #include <new>
@@ -68,11 +69,14 @@ GuiRect moved(GuiRect r, std::int32_t dx, std::int32_t dy)
     return r;
 }
 
-// Formats into the readout's 16 bytes; whatever does not fit is cut.
-template <typename... Args>
-void formatBounded(char (&text)[16], const char* format, Args... args)
+// Formats into the readout's 16 bytes; whatever does not fit is cut. The attribute lets the
+// compiler check every call's format against its arguments.
+__attribute__((format(printf, 2, 3))) void formatBounded(char (&text)[16], const char* format, ...)
 {
-    std::snprintf(text, sizeof text, format, args...);
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
 }
 
 // "off" at exactly 0, otherwise the level in whole decibels, right-aligned in four places.
