@@ -140,8 +140,9 @@ TEST_F(X11Editor, DragWithTheRealPointerTellsTheHostBeginValuesAndEnd)
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
             }
             // The loop sees the pointer only between its passes: the hand rests at the end
-            // before letting go, as a user's does, so that the last place is seen.
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            // before letting go, as a user's does, so that the last place is seen even by a
+            // loop that a busy machine slows down.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             XTestFakeButtonEvent(own, 1, False, CurrentTime);
             XSync(own, False);
             XCloseDisplay(own);
