@@ -3,7 +3,7 @@
 namespace platform
 {
 
-std::unique_ptr<EditField> NativeWindow::createEditField(const EditFieldSpec&, EditFieldListener&)
+std::unique_ptr<EditField> NativeWindow::createEditField(const EditFieldSetup&, EditFieldListener&)
 {
     return nullptr;
 }

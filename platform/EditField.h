@@ -23,7 +23,7 @@ enum class EditAlign
     Right
 };
 
-struct EditFieldSpec
+struct EditFieldSetup
 {
     WindowRect rect; // window coordinates, half-open
     EditAlign alignment;

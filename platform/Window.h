@@ -111,7 +111,7 @@ public:
 
 class EditField;
 class EditFieldListener;
-struct EditFieldSpec;
+struct EditFieldSetup;
 
 class NativeWindow
 {
@@ -153,9 +153,9 @@ public:
     // up what they share (the window class, on Windows).
     virtual bool wasFirstWindow() const = 0;
 
-    // A native text-entry field over spec.rect (platform/EditField.h); null where the system
+    // A native text-entry field over setup.rect (platform/EditField.h); null where the system
     // offers none, and the toolkit then edits in a field of its own.
-    virtual std::unique_ptr<EditField> createEditField(const EditFieldSpec& spec,
+    virtual std::unique_ptr<EditField> createEditField(const EditFieldSetup& setup,
                                                        EditFieldListener& listener);
 };
 

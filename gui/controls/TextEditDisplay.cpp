@@ -174,13 +174,13 @@ void TextEditDisplay::gainFocus(DrawContext* context)
     platform::NativeWindow* window = frame != nullptr ? frame->getNativeWindow() : nullptr;
     if (window != nullptr)
     {
-        const platform::EditFieldSpec spec{{r.left, r.top, r.right + 1, r.bottom + 1},
-                                           editAlignFor(alignment),
-                                           text,
-                                           font.face,
-                                           fontHeight,
-                                           TextField::kMaxLength};
-        editWindow = window->createEditField(spec, *this);
+        const platform::EditFieldSetup setup{{r.left, r.top, r.right + 1, r.bottom + 1},
+                                             editAlignFor(alignment),
+                                             text,
+                                             font.face,
+                                             fontHeight,
+                                             TextField::kMaxLength};
+        editWindow = window->createEditField(setup, *this);
     }
     if (editWindow == nullptr)
     {

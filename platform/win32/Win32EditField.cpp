@@ -109,13 +109,13 @@ DWORD alignmentStyle(EditAlign alignment)
 
 } // namespace
 
-std::unique_ptr<EditField> createEditField(HWND parent, const EditFieldSpec& spec,
+std::unique_ptr<EditField> createEditField(HWND parent, const EditFieldSetup& setup,
                                            EditFieldListener& listener)
 {
-    const DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | alignmentStyle(spec.alignment);
-    HWND window = CreateWindowExA(0, "EDIT", spec.text, style, spec.rect.left, spec.rect.top,
-                                  spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top, parent,
-                                  nullptr, moduleOfThisCode(), nullptr);
+    const DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | alignmentStyle(setup.alignment);
+    HWND window = CreateWindowExA(0, "EDIT", setup.text, style, setup.rect.left, setup.rect.top,
+                                  setup.rect.right - setup.rect.left, setup.rect.bottom - setup.rect.top,
+                                  parent, nullptr, moduleOfThisCode(), nullptr);
     if (window == nullptr)
     {
         return nullptr;
@@ -123,16 +123,16 @@ std::unique_ptr<EditField> createEditField(HWND parent, const EditFieldSpec& spe
 
     // The face and height only: the display's style bits are not applied here.
     LOGFONTA description{};
-    description.lfHeight = -spec.fontHeightPx;
+    description.lfHeight = -setup.fontHeightPx;
     description.lfWeight = FW_NORMAL;
     description.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
     description.lfClipPrecision = CLIP_STROKE_PRECIS;
     description.lfOutPrecision = OUT_STRING_PRECIS;
     description.lfQuality = DEFAULT_QUALITY;
     description.lfCharSet = ANSI_CHARSET;
-    if (spec.faceName != nullptr)
+    if (setup.faceName != nullptr)
     {
-        lstrcpynA(description.lfFaceName, spec.faceName, LF_FACESIZE);
+        lstrcpynA(description.lfFaceName, setup.faceName, LF_FACESIZE);
     }
     HFONT font = CreateFontIndirectA(&description);
 
@@ -141,7 +141,7 @@ std::unique_ptr<EditField> createEditField(HWND parent, const EditFieldSpec& spe
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     SendMessageA(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     SendMessageA(window, EM_SETSEL, 0, -1);
-    SendMessageA(window, EM_LIMITTEXT, static_cast<WPARAM>(spec.maxLength), 0);
+    SendMessageA(window, EM_LIMITTEXT, static_cast<WPARAM>(setup.maxLength), 0);
     SetFocus(window);
     gPreviousEditProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editWindowProc)));

@@ -404,10 +404,10 @@ public:
         }
     }
 
-    std::unique_ptr<EditField> createEditField(const EditFieldSpec& spec,
+    std::unique_ptr<EditField> createEditField(const EditFieldSetup& setup,
                                                EditFieldListener& listener) override
     {
-        return window != nullptr ? win32::createEditField(window, spec, listener) : nullptr;
+        return window != nullptr ? win32::createEditField(window, setup, listener) : nullptr;
     }
 
 private:

@@ -39,8 +39,8 @@ protected:
 
     std::unique_ptr<platform::EditField> open(platform::EditAlign alignment, std::int32_t heightPx)
     {
-        const platform::EditFieldSpec spec{{20, 30, 58, 46}, alignment, "12 dB", "Arial", heightPx, 255};
-        return platform::win32::createEditField(parent, spec, listener);
+        const platform::EditFieldSetup setup{{20, 30, 58, 46}, alignment, "12 dB", "Arial", heightPx, 255};
+        return platform::win32::createEditField(parent, setup, listener);
     }
 
     HWND parent = nullptr;

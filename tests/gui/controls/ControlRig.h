@@ -91,14 +91,14 @@ public:
 class FakeEditField : public platform::EditField
 {
 public:
-    FakeEditField(const platform::EditFieldSpec& newSpec, platform::EditFieldListener& newListener,
+    FakeEditField(const platform::EditFieldSetup& newSetup, platform::EditFieldListener& newListener,
                   int& newLive)
-        : spec(newSpec)
-        , typed(newSpec.text)
+        : setup(newSetup)
+        , typed(newSetup.text)
         , listener(newListener)
         , live(newLive)
     {
-        spec.text = nullptr; // the control's buffer; only the copy above is kept
+        setup.text = nullptr; // the control's buffer; only the copy above is kept
         ++live;
     }
     ~FakeEditField() override { --live; }
@@ -110,7 +110,7 @@ public:
     }
     void finish() { listener.editFieldFinished(); }
 
-    platform::EditFieldSpec spec;
+    platform::EditFieldSetup setup;
     std::string typed;
 
 private:
@@ -123,14 +123,14 @@ class FieldWindow : public platform::HeadlessWindow
 {
 public:
     using HeadlessWindow::HeadlessWindow;
-    std::unique_ptr<platform::EditField> createEditField(const platform::EditFieldSpec& spec,
+    std::unique_ptr<platform::EditField> createEditField(const platform::EditFieldSetup& setup,
                                                          platform::EditFieldListener& fieldListener) override
     {
         if (!isOfferingFields)
         {
             return nullptr;
         }
-        auto field = std::make_unique<FakeEditField>(spec, fieldListener, liveFields);
+        auto field = std::make_unique<FakeEditField>(setup, fieldListener, liveFields);
         lastField = field.get();
         return field;
     }
