@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/RecycledBlocks.h"
 #include "platform/Surface.h"
-#include "platform/raster/RecycledBlocks.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "platform/raster/RecycledBlocks.h"
+#include "platform/RecycledBlocks.h"
 
 #include <new>
 
-namespace platform::raster
+namespace platform
 {
 
 BlockStore::~BlockStore()
@@ -48,4 +48,4 @@ void BlockStore::give(void* block) noexcept
     ::operator delete(block);
 }
 
-} // namespace platform::raster
+} // namespace platform

@@ -4,14 +4,14 @@
 #include <mutex>
 #include <new>
 
-namespace platform::raster
+namespace platform
 {
 
 // Keeps the memory of deleted objects of one class for the next ones made. Drawing makes and
-// deletes pens, brushes, fonts and memory surfaces by the dozen (a drawing context makes a
-// pen for every colour it is given, a bitmap draws through a memory surface of its own), and
-// a slider's drag redraws on every pass: with the blocks kept, drawing in its steady state
-// does not reach the heap.
+// deletes surfaces by the dozen (a bitmap draws through a memory surface of its own), and on
+// the software surface pens, brushes and fonts too (a drawing context makes a pen for every
+// colour it is given); a slider's drag redraws on every pass. With the blocks kept, drawing
+// in its steady state does not reach the heap.
 //
 // One store per class for the whole process, shared by every thread (editors open at once may
 // draw on different threads) under its own mutex. It keeps at most kKeptBlocks blocks; the
@@ -63,4 +63,4 @@ private:
     static inline BlockStore store;
 };
 
-} // namespace platform::raster
+} // namespace platform
