@@ -1,13 +1,35 @@
 #include "platform/RecycledBlocks.h"
 
 #include <new>
+#include <thread>
 
 namespace platform
 {
 
+// The few instructions under the lock never wait for anything, so a thread that finds it
+// taken lets others run and tries again.
+class BlockStore::Hold
+{
+public:
+    explicit Hold(std::atomic_flag& newFlag)
+        : flag(newFlag)
+    {
+        while (flag.test_and_set(std::memory_order_acquire))
+        {
+            std::this_thread::yield();
+        }
+    }
+    ~Hold() { flag.clear(std::memory_order_release); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    std::atomic_flag& flag;
+};
+
 BlockStore::~BlockStore()
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    Hold hold(isBusy);
     isClosed = true;
     while (keptCount > 0)
     {
@@ -18,7 +40,7 @@ BlockStore::~BlockStore()
 void* BlockStore::take(std::size_t size) noexcept
 {
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        Hold hold(isBusy);
         if (blockSize == 0)
         {
             blockSize = size;
@@ -38,7 +60,7 @@ void BlockStore::give(void* block) noexcept
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        Hold hold(isBusy);
         if (!isClosed && keptCount < kKeptBlocks)
         {
             blocks[keptCount++] = block;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <mutex>
 #include <new>
 
 namespace platform
@@ -14,9 +14,11 @@ namespace platform
 // in its steady state does not reach the heap.
 //
 // One store per class for the whole process, shared by every thread (editors open at once may
-// draw on different threads) under its own mutex. It keeps at most kKeptBlocks blocks; the
+// draw on different threads) under its own lock. It keeps at most kKeptBlocks blocks; the
 // rest go back to the heap at once, and the kept ones when the program ends or the library
-// holding this code is unloaded.
+// holding this code is unloaded. The lock is a flag that is made at compile time and never
+// unmade, so that the store is ready before any code runs and still answers (by giving
+// blocks straight back to the heap) to an object deleted after the store's end.
 class BlockStore
 {
 public:
@@ -33,7 +35,9 @@ public:
 private:
     static constexpr int kKeptBlocks = 16;
 
-    std::mutex mutex;
+    class Hold; // holds the lock for its life
+
+    std::atomic_flag isBusy = ATOMIC_FLAG_INIT;
     void* blocks[kKeptBlocks] = {};
     int keptCount = 0;
     std::size_t blockSize = 0; // of the first block taken; other sizes are never kept
