@@ -154,11 +154,17 @@ TEST(Text, AFontDrawsTheSameWhateverFontsAreUsedBeforeOrBesideIt)
         Canvas canvas(kSampleWidth, kSampleHeight, kBackground);
         alone.push_back(sample(canvas, c));
     }
+    // Pictures that differ, so that a font drawn with another's face or glyphs shows. The
+    // symbol family is left out here: a system without a symbol face draws it with the text
+    // face.
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         for (std::size_t j = i + 1; j < cases.size(); ++j)
         {
-            EXPECT_NE(alone[i], alone[j]) << cases[i].label << " draws like " << cases[j].label;
+            if (cases[i].fontId != kFontSymbol && cases[j].fontId != kFontSymbol)
+            {
+                EXPECT_FALSE(alone[i] == alone[j]) << cases[i].label << " draws like " << cases[j].label;
+            }
         }
     }
 
@@ -171,7 +177,7 @@ TEST(Text, AFontDrawsTheSameWhateverFontsAreUsedBeforeOrBesideIt)
     }
     for (std::size_t i = cases.size(); i-- > 0;)
     {
-        EXPECT_EQ(alone[i], sample(*beside[i], cases[i])) << cases[i].label << " beside the others";
+        EXPECT_TRUE(alone[i] == sample(*beside[i], cases[i])) << cases[i].label << " beside the others";
     }
 
     // One surface changing its font between drawings, back and forth.
@@ -179,7 +185,7 @@ TEST(Text, AFontDrawsTheSameWhateverFontsAreUsedBeforeOrBesideIt)
     for (std::size_t step = 0; step < 2 * cases.size(); ++step)
     {
         const std::size_t i = step % 2 == 0 ? step / 2 : cases.size() - 1 - step / 2;
-        EXPECT_EQ(alone[i], sample(changing, cases[i])) << cases[i].label << " at step " << step;
+        EXPECT_TRUE(alone[i] == sample(changing, cases[i])) << cases[i].label << " at step " << step;
     }
 }
 
