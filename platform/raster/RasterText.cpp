@@ -110,7 +110,7 @@ void closeFace(RasterFontFace* face)
 // A drawing context makes a font for each setFont and deletes it when it ends; finding the
 // installed face and opening it each time would cost far more than the text. So a face stays
 // here, with the glyphs rendered from it, while fonts use it and after: up to kKeptFaces
-// faces for the whole process, of some 20 KB each at the toolkit's sizes. When all places
+// faces for the whole process, of 20 to 50 KB each at the toolkit's sizes. When all places
 // hold faces in use, a new face belongs to its one font and closes with it.
 class FreeTypeLibrary
 {
@@ -402,11 +402,11 @@ RasterFont::RasterFont(const FontRequest& newRequest)
 
 RasterFont::~RasterFont()
 {
+    std::lock_guard<std::mutex> lock(gFreeTypeMutex);
     if (!isLoadAttempted)
     {
         return;
     }
-    std::lock_guard<std::mutex> lock(gFreeTypeMutex);
     if (!isFaceShared)
     {
         closeFace(face);
