@@ -3,6 +3,17 @@
 #include <new>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A kept block is poisoned, so that AddressSanitizer still reports an object used after its
+// delete for as long as its memory waits in the store.
+#define THR_POISON_BLOCK(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define THR_UNPOISON_BLOCK(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define THR_POISON_BLOCK(block, size) ((void)(block), (void)(size))
+#define THR_UNPOISON_BLOCK(block, size) ((void)(block), (void)(size))
+#endif
+
 namespace platform
 {
 
@@ -33,7 +44,9 @@ BlockStore::~BlockStore()
     isClosed = true;
     while (keptCount > 0)
     {
-        ::operator delete(blocks[--keptCount]);
+        void* block = blocks[--keptCount];
+        THR_UNPOISON_BLOCK(block, blockSize);
+        ::operator delete(block);
     }
 }
 
@@ -47,13 +60,15 @@ void* BlockStore::take(std::size_t size) noexcept
         }
         if (size == blockSize && keptCount > 0)
         {
-            return blocks[--keptCount];
+            void* block = blocks[--keptCount];
+            THR_UNPOISON_BLOCK(block, blockSize);
+            return block;
         }
     }
     return ::operator new(size, std::nothrow);
 }
 
-void BlockStore::give(void* block) noexcept
+void BlockStore::give(void* block, std::size_t size) noexcept
 {
     if (block == nullptr)
     {
@@ -61,8 +76,9 @@ void BlockStore::give(void* block) noexcept
     }
     {
         Hold hold(isBusy);
-        if (!isClosed && keptCount < kKeptBlocks)
+        if (!isClosed && size == blockSize && keptCount < kKeptBlocks)
         {
+            THR_POISON_BLOCK(block, size);
             blocks[keptCount++] = block;
             return;
         }

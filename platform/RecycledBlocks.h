@@ -27,7 +27,9 @@ public:
 
     // A kept block when there is one, the heap's otherwise; null when the heap has none.
     void* take(std::size_t size) noexcept;
-    void give(void* block) noexcept;
+    // size is the size the block was taken with; only blocks of the store's size are kept, so
+    // a class derived from the owner, larger than it, can never be handed a smaller block.
+    void give(void* block, std::size_t size) noexcept;
 
     BlockStore(const BlockStore&) = delete;
     BlockStore& operator=(const BlockStore&) = delete;
@@ -60,8 +62,9 @@ public:
         throw std::bad_alloc();
     }
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return store.take(size); }
-    static void operator delete(void* block) noexcept { store.give(block); }
-    static void operator delete(void* block, const std::nothrow_t&) noexcept { store.give(block); }
+    static void operator delete(void* block, std::size_t size) noexcept { store.give(block, size); }
+    // Only for a constructor that throws after the nothrow form: the block goes to the heap.
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { ::operator delete(block); }
 
 private:
     static inline BlockStore store;
