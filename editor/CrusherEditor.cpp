@@ -174,11 +174,16 @@ CrusherEditor::~CrusherEditor()
 
 VstInt32 CrusherEditor::open(void* parentWindow)
 {
-    if (editorOpen || frame != nullptr)
+    if (isOpen() || frame != nullptr)
     {
         close();
     }
     GuiEditorBase::open(parentWindow);
+    // Open before the controls read the effect's values: a change made meanwhile on another
+    // thread is marked, and the first idle call shows it.
+    userInterfaceThread.store(std::this_thread::get_id());
+    changedElsewhere.store(0);
+    editorOpen.store(true, std::memory_order_release);
 
     GuiBitmap* longTrack = new (std::nothrow) GuiBitmap(kLongTrackBitmap);
     GuiBitmap* shortTrack = new (std::nothrow) GuiBitmap(kShortTrackBitmap);
@@ -310,13 +315,12 @@ VstInt32 CrusherEditor::open(void* parentWindow)
             loaded->release();
         }
     }
-    editorOpen = true;
     return 1;
 }
 
 void CrusherEditor::close()
 {
-    editorOpen = false;
+    editorOpen.store(false, std::memory_order_release);
     for (VstInt32 i = 0; i < kNumWritableParams; ++i)
     {
         sliders[i] = nullptr;
@@ -335,12 +339,12 @@ void CrusherEditor::close()
 
 VerticalSlider* CrusherEditor::sliderFor(VstInt32 index) const
 {
-    return editorOpen && index >= 0 && index < kNumWritableParams ? sliders[index] : nullptr;
+    return isOpen() && index >= 0 && index < kNumWritableParams ? sliders[index] : nullptr;
 }
 
 TextEditDisplay* CrusherEditor::readoutFor(VstInt32 index) const
 {
-    return editorOpen && index >= 0 && index < kNumWritableParams ? readouts[index] : nullptr;
+    return isOpen() && index >= 0 && index < kNumWritableParams ? readouts[index] : nullptr;
 }
 
 void CrusherEditor::updateReadout(VstInt32 index)
@@ -354,24 +358,54 @@ void CrusherEditor::updateReadout(VstInt32 index)
     readouts[index]->setText(text);
 }
 
+void CrusherEditor::showParameter(VstInt32 index)
+{
+    // Values are read back from the effect: it may have stored something else than what was
+    // asked (a cutoff is never below 0.001).
+    if (sliders[index] != nullptr)
+    {
+        sliders[index]->setValue(effect->getParameter(index));
+    }
+    updateReadout(index);
+}
+
 void CrusherEditor::parameterChanged(VstInt32 index, float)
 {
-    if (!editorOpen)
+    if (!isOpen())
     {
         return;
     }
-    // Values are read back from the effect: it may have stored something else than what was
-    // asked (a cutoff is never below 0.001). The buttons and the switch keep their values
-    // until the editor opens again.
+    // The buttons and the switch keep their values until the editor opens again.
     if (hasSlider(index))
     {
-        if (sliders[index] != nullptr)
+        if (std::this_thread::get_id() == userInterfaceThread.load())
         {
-            sliders[index]->setValue(effect->getParameter(index));
+            showParameter(index);
         }
-        updateReadout(index);
+        else
+        {
+            changedElsewhere.fetch_or(std::uint32_t{1} << index);
+        }
     }
     requestRefresh();
+}
+
+void CrusherEditor::idle()
+{
+    // A host calling in again from inside the idle pump gets its immediate return.
+    if (!inIdlePump && isOpen())
+    {
+        userInterfaceThread.store(std::this_thread::get_id());
+        std::uint32_t changed = changedElsewhere.exchange(0);
+        for (VstInt32 index = 0; changed != 0; ++index, changed >>= 1)
+        {
+            if ((changed & 1u) != 0)
+            {
+                showParameter(index);
+            }
+        }
+    }
+    GuiEditorBase::idle();
 }
 
 void CrusherEditor::valueChanged(DrawContext* context, GuiControl* control)

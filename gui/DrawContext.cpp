@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <new>
 
-bool gButtonsSwapped = false;
+std::atomic<bool> gButtonsSwapped{false};
 
 namespace
 {

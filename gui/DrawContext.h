@@ -3,6 +3,8 @@
 #include "gui/GuiTypes.h"
 #include "platform/Surface.h"
 
+#include <atomic>
+
 namespace platform
 {
 class NativeWindow;
@@ -127,5 +129,6 @@ private:
 };
 
 // True when the user swapped the mouse buttons; written once when the frame first
-// registers its window class, read by getMouseButtons.
-extern bool gButtonsSwapped;
+// registers its window class, read by getMouseButtons, possibly on another user-interface
+// thread.
+extern std::atomic<bool> gButtonsSwapped;

@@ -4,13 +4,11 @@
 
 #include <atomic>
 
-platform::TransparentBlitFn gTransparentBlt = nullptr;
-platform::AlphaBlendFn gAlphaBlend = nullptr;
+std::atomic<platform::TransparentBlitFn> gTransparentBlt{nullptr};
+std::atomic<platform::AlphaBlendFn> gAlphaBlend{nullptr};
 
 void loadOptionalDrawingEntries()
 {
-    gTransparentBlt = nullptr;
-    gAlphaBlend = nullptr;
     const platform::OptionalBlits blits = platform::loadOptionalBlits();
     gTransparentBlt = blits.transparentBlit;
     gAlphaBlend = blits.alphaBlend;
@@ -175,8 +173,9 @@ void GuiBitmap::drawTransparent(DrawContext* context, const GuiRect& r, const Gu
     }
     // The system's transfer may refuse: its library goes with the last frame that loaded it,
     // and drawing outside a frame goes on after that. The mask built here does the same.
-    if (gTransparentBlt != nullptr &&
-        gTransparentBlt(destination, x, y, w, h, source.get(), src.h, src.v, key))
+    const platform::TransparentBlitFn transparentBlit = gTransparentBlt.load();
+    if (transparentBlit != nullptr &&
+        transparentBlit(destination, x, y, w, h, source.get(), src.h, src.v, key))
     {
         return;
     }
@@ -205,14 +204,15 @@ void GuiBitmap::drawTransparent(DrawContext* context, const GuiRect& r, const Gu
 void GuiBitmap::drawAlphaBlend(DrawContext* context, const GuiRect& r, const GuiPoint& src,
                                std::int32_t alpha)
 {
-    if (handle == nullptr || gAlphaBlend == nullptr)
+    const platform::AlphaBlendFn alphaBlend = gAlphaBlend.load();
+    if (handle == nullptr || alphaBlend == nullptr)
     {
         return;
     }
     platform::Surface& destination = *context->getNativeContext();
     SelectedBitmap source(&destination, handle);
-    gAlphaBlend(destination, r.left + context->getOffset().h, r.top + context->getOffset().v, r.width(),
-                r.height(), source.get(), src.h, src.v, alpha);
+    alphaBlend(destination, r.left + context->getOffset().h, r.top + context->getOffset().v, r.width(),
+               r.height(), source.get(), src.h, src.v, alpha);
 }
 
 void GuiBitmap::buildMask(DrawContext* context, const GuiPoint& src)

@@ -3,6 +3,8 @@
 #include "gui/GuiTypes.h"
 #include "platform/Surface.h"
 
+#include <atomic>
+
 class DrawContext;
 
 // A bitmap from the module's resources (or a blank one), shared by reference count: whoever
@@ -63,7 +65,8 @@ private:
 
 // Optional transfers of the system's drawing library, shared by every frame; null when
 // absent. Each frame's construction looks them up again. After the last frame has given
-// the library back they stay set but refuse (answer false).
-extern platform::TransparentBlitFn gTransparentBlt;
-extern platform::AlphaBlendFn gAlphaBlend;
+// the library back they stay set but refuse (answer false). Atomic: editors on different
+// user-interface threads construct frames and draw at the same time.
+extern std::atomic<platform::TransparentBlitFn> gTransparentBlt;
+extern std::atomic<platform::AlphaBlendFn> gAlphaBlend;
 void loadOptionalDrawingEntries();

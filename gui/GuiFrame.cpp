@@ -25,16 +25,13 @@ GuiFrame::GuiFrame(const GuiRect& newBounds, platform::SystemWindow newParentWin
     , parentWindow(newParentWindow)
 {
     // Every frame loads the optional drawing entries for itself; they are shared by the
-    // whole process, so the newest frame's load is the one in use.
-    gAlphaBlend = nullptr;
-    gTransparentBlt = nullptr;
+    // whole process, so the newest frame's load is the one in use. Each entry is replaced in
+    // one store: another user-interface thread may be drawing with it meanwhile.
     session = platform::currentWindowSystem().openFrameSession();
-    if (session != nullptr)
-    {
-        const platform::OptionalBlits blits = session->optionalBlits();
-        gAlphaBlend = blits.alphaBlend;
-        gTransparentBlt = blits.transparentBlit;
-    }
+    const platform::OptionalBlits blits =
+        session != nullptr ? session->optionalBlits() : platform::OptionalBlits{};
+    gAlphaBlend = blits.alphaBlend;
+    gTransparentBlt = blits.transparentBlit;
     createWindow(parentWindow);
 }
 

@@ -158,7 +158,13 @@ VstIntPtr EffectBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr valu
     case effGetProgramName:
         if (text)
         {
-            getProgramName(text);
+            // An effect may keep a longer name than hosts make room for: it is read into a
+            // buffer of our own and cut to fit the host's.
+            char name[256] = {};
+            getProgramName(name);
+            name[sizeof name - 1] = 0;
+            std::strncpy(text, name, kProgramNameBufferBytes - 1);
+            text[kProgramNameBufferBytes - 1] = 0;
         }
         break;
     case effGetParamLabel:

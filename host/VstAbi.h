@@ -35,6 +35,9 @@ using AEffectGetParameterProc = float (*)(AEffect* effect, VstInt32 index);
 // 'V','s','t','P' read as a big-endian number.
 constexpr VstInt32 kEffectMagic = 0x56737450;
 
+// The room hosts give a program name (effGetProgramName): 23 characters and the zero.
+constexpr int kProgramNameBufferBytes = 24;
+
 struct AEffect
 {
     VstInt32 magic;

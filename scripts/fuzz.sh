@@ -21,6 +21,9 @@ findings=build/linux-fuzz/findings
 mkdir -p "$findings"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 export UBSAN_OPTIONS=print_stacktrace=1
+# The dispatcher target opens the editor, whose text drawing starts the font configuration
+# library: its own leaks on first use are listed there, as for the linux-asan tests.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt"
 
 failed=()
 for target in "${targets[@]}"; do

@@ -6,7 +6,8 @@
 #   win32       the 32-bit Windows DLL (MinGW), tests under Wine
 #   win64       the 64-bit Windows DLL (MinGW), tests under Wine
 #   linux-asan  every Linux test under AddressSanitizer and UndefinedBehaviorSanitizer
-#   linux-tsan  the programs that drive the plug-in under ThreadSanitizer
+#   linux-tsan  the programs that drive the plug-in, the GUI toolkit, the editor and the X11
+#               window under ThreadSanitizer
 #   fuzz        each fuzz target for 60 s from its committed corpus (scripts/fuzz.sh)
 # Pass names to run only those, e.g. scripts/test-all.sh linux win32.
 set -euo pipefail

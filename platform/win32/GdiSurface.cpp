@@ -2,6 +2,7 @@
 
 #include "platform/RecycledBlocks.h"
 
+#include <atomic>
 #include <new>
 
 #include <windows.h>
@@ -199,16 +200,18 @@ using TransparentBltProc = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int,
 using AlphaBlendProc = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 
 // Entry points of the system's optional drawing library, looked up by loadOptionalBlits.
-TransparentBltProc gTransparentBltProc = nullptr;
-AlphaBlendProc gAlphaBlendProc = nullptr;
+// Atomic: a frame opening on one user-interface thread looks them up again while another
+// thread's frame draws with them.
+std::atomic<TransparentBltProc> gTransparentBltProc{nullptr};
+std::atomic<AlphaBlendProc> gAlphaBlendProc{nullptr};
 
 bool gdiTransparentBlit(Surface& destination, std::int32_t x, std::int32_t y, std::int32_t width,
                         std::int32_t height, Surface& source, std::int32_t sourceX, std::int32_t sourceY,
                         ColorRef key)
 {
-    return gTransparentBltProc != nullptr &&
-           gTransparentBltProc(dcOf(destination), x, y, width, height, dcOf(source), sourceX, sourceY, width,
-                               height, key);
+    const TransparentBltProc transparentBlt = gTransparentBltProc.load();
+    return transparentBlt != nullptr && transparentBlt(dcOf(destination), x, y, width, height, dcOf(source),
+                                                       sourceX, sourceY, width, height, key);
 }
 
 bool gdiAlphaBlend(Surface& destination, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -220,8 +223,9 @@ bool gdiAlphaBlend(Surface& destination, std::int32_t x, std::int32_t y, std::in
     blend.BlendFlags = 0;
     blend.SourceConstantAlpha = static_cast<BYTE>(alpha);
     blend.AlphaFormat = 0;
-    return gAlphaBlendProc != nullptr && gAlphaBlendProc(dcOf(destination), x, y, width, height, dcOf(source),
-                                                         sourceX, sourceY, width, height, blend);
+    const AlphaBlendProc alphaBlend = gAlphaBlendProc.load();
+    return alphaBlend != nullptr && alphaBlend(dcOf(destination), x, y, width, height, dcOf(source), sourceX,
+                                               sourceY, width, height, blend);
 }
 
 template <typename Proc>
@@ -322,22 +326,25 @@ void deleteObject(GfxObject object)
 
 OptionalBlits optionalBlitsFrom(HMODULE drawingLibrary)
 {
-    gTransparentBltProc = nullptr;
-    gAlphaBlendProc = nullptr;
+    // Each entry is replaced in one store, never cleared first.
+    AlphaBlendProc alphaBlend = nullptr;
+    TransparentBltProc transparentBlt = nullptr;
     if (drawingLibrary != nullptr)
     {
-        gAlphaBlendProc = lookUp<AlphaBlendProc>(drawingLibrary, "AlphaBlend");
+        alphaBlend = lookUp<AlphaBlendProc>(drawingLibrary, "AlphaBlend");
         // The extended record (156 bytes) is accepted by every version that has the call.
         OSVERSIONINFOEXA version{};
         version.dwOSVersionInfoSize = sizeof version;
         if (GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version)) &&
             version.dwPlatformId >= VER_PLATFORM_WIN32_NT)
         {
-            gTransparentBltProc = lookUp<TransparentBltProc>(drawingLibrary, "TransparentBlt");
+            transparentBlt = lookUp<TransparentBltProc>(drawingLibrary, "TransparentBlt");
         }
     }
-    return {gTransparentBltProc != nullptr ? gdiTransparentBlit : nullptr,
-            gAlphaBlendProc != nullptr ? gdiAlphaBlend : nullptr};
+    gAlphaBlendProc = alphaBlend;
+    gTransparentBltProc = transparentBlt;
+    return {transparentBlt != nullptr ? gdiTransparentBlit : nullptr,
+            alphaBlend != nullptr ? gdiAlphaBlend : nullptr};
 }
 
 // For drawing outside any frame (tests, pictures): the library stays loaded for the life

@@ -8,13 +8,24 @@
 // Pointers that must be records are passed as a host passes them: effEditGetRect and
 // effGetChunk get the address of a pointer, the speaker-arrangement requests get real
 // arrangements, the other record requests a zeroed block larger than their record.
-// effEditOpen is never sent: the editor on Linux opens a child of the host's window, and no
-// window exists here. effClose ends the instance, after which the rest of the input drives a
-// new one, since the record is gone.
+// effClose ends the instance, after which the rest of the input drives a new one, since the
+// record is gone.
+//
+// The editor opens for real, in the headless window system, which keeps its windows in
+// memory and draws them with the build's own surface: effEditOpen passes a made-up host
+// window (or null), and before each effEditIdle the input may queue a paint of any part of
+// the window and a press of any button anywhere, held while the pointer moves, which the
+// idle call then hands to the editor's controls. Key records are whatever the input makes
+// of effEditKeyDown and effEditKeyUp's index, value and opt. The pointer and buttons come
+// from scripted input, so a control's tracking loop sees the button come up and ends.
 
 #include "effect/CrusherParam.h"
 #include "host/PluginModule.h"
 #include "host/VstAbi.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/ScriptedInput.h"
 #include "tests/fuzz/FuzzInput.h"
 
 #include <algorithm>
@@ -50,8 +61,8 @@ VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, fl
 constexpr std::size_t kHostTextSizes[] = {8, 24, 64, 256};
 
 // Requests that write text into the host's buffer, with the size the plug-in relies on:
-// the program name is kept in 32 bytes, the longest parameter name needs 16, a value text
-// 9, and the identity texts follow the interface's lengths. A host passing less is outside
+// the program name fits the interface's 24 bytes, the longest parameter name needs 16, a
+// value text 9, and the identity texts follow the interface's lengths. A host passing less is outside
 // what the plug-in promises to handle, so the harness never does.
 struct TextRequest
 {
@@ -61,7 +72,7 @@ struct TextRequest
 };
 
 constexpr TextRequest kTextRequests[] = {
-    {effGetProgramName, 32, 31},     {effGetParamLabel, 8, 7},           {effGetParamDisplay, 9, 8},
+    {effGetProgramName, 24, 23},     {effGetParamLabel, 8, 7},           {effGetParamDisplay, 9, 8},
     {effGetParamName, 16, 15},       {effGetProgramNameIndexed, 32, 31}, {effGetEffectName, 32, 31},
     {effGetErrorText, 256, 255},     {effGetVendorString, 64, 63},       {effGetProductString, 64, 63},
     {effShellGetNextPlugin, 64, 63},
@@ -122,11 +133,36 @@ std::unique_ptr<char[]> block(std::size_t size, char fill)
     return memory;
 }
 
+// The window system and input the editor sees during one input, installed for its length:
+// fresh for every input, so that each runs the same way however often it is replayed.
+struct Desk
+{
+    Desk()
+    {
+        platform::setWindowSystem(&windows);
+        platform::setInput(&input);
+    }
+    ~Desk()
+    {
+        platform::setInput(nullptr);
+        platform::setWindowSystem(nullptr);
+    }
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
+
+    platform::HeadlessWindowSystem windows;
+    platform::ScriptedInput input;
+};
+
+// Any number stands for the host's window in the headless window system.
+constexpr std::uintptr_t kHostWindow = 0x5150;
+
 class Session
 {
 public:
-    explicit Session(AEffect* effect)
+    Session(AEffect* effect, Desk& desk)
         : effect(effect)
+        , desk(desk)
     {
     }
 
@@ -143,10 +179,6 @@ public:
         {
             opcode = in.i32();
         }
-        if (opcode == effEditOpen)
-        {
-            return true;
-        }
         if (opcode == effClose)
         {
             close();
@@ -158,6 +190,18 @@ public:
         const bool isNull = (in.byte() % 8) == 0;
         const std::size_t hostSize = kHostTextSizes[in.byte() % 4];
 
+        if (opcode == effEditOpen)
+        {
+            void* parent = isNull ? nullptr : reinterpret_cast<void*>(kHostWindow);
+            effect->dispatcher(effect, opcode, index, value, parent, opt);
+            return true;
+        }
+        if (opcode == effEditIdle)
+        {
+            queueWindowEvents(in);
+            effect->dispatcher(effect, opcode, index, value, nullptr, opt);
+            return true;
+        }
         if (const TextRequest* request = textRequest(opcode))
         {
             const std::size_t size = std::max(hostSize, request->needs);
@@ -351,6 +395,74 @@ public:
     }
 
 private:
+    // What reaches the editor's window before the host's next idle call: one byte says
+    // which. Bit 0: a paint of a rectangle from the input (any, empty or reversed ones too).
+    // Bit 1: a press of the button from the input at a point in or around the window.
+    // Bit 2: the left button is held for the press while the pointer visits up to three
+    // points, then comes up; without it the button is up before the press is handled. The
+    // bytes are read whether or not a window is open, so that they mean the same either way.
+    void queueWindowEvents(FuzzInput& in)
+    {
+        const std::uint8_t what = in.byte();
+        // Window coordinates from -32 to 607, around the editor's 500 x 350.
+        const auto coordinate = [&in] { return static_cast<std::int32_t>(in.u16() % 640) - 32; };
+        platform::WindowRect damaged{};
+        if ((what & 1u) != 0)
+        {
+            // A braced list is evaluated left to right: the rectangle reads the input in order.
+            damaged = {coordinate(), coordinate(), coordinate(), coordinate()};
+        }
+        const auto button = static_cast<platform::PressButton>((what & 2u) != 0 ? in.byte() % 3 : 0);
+        const std::int32_t x = (what & 2u) != 0 ? coordinate() : 0;
+        const std::int32_t y = (what & 2u) != 0 ? coordinate() : 0;
+        struct Move
+        {
+            std::uint32_t delayMs;
+            std::int32_t x;
+            std::int32_t y;
+        };
+        std::vector<Move> moves;
+        std::uint32_t releaseDelayMs = 0;
+        const bool isHeld = (what & 6u) == 6u;
+        if (isHeld)
+        {
+            for (int count = in.byte() % 4; count > 0; --count)
+            {
+                const std::uint32_t delayMs = 1 + in.byte() % 32;
+                const std::int32_t moveX = coordinate();
+                moves.push_back({delayMs, moveX, coordinate()});
+            }
+            releaseDelayMs = 1 + in.byte() % 32;
+        }
+
+        platform::HeadlessWindow* window = desk.windows.newestWindow();
+        if (window == nullptr)
+        {
+            return;
+        }
+        if ((what & 1u) != 0)
+        {
+            window->queuePaint(damaged);
+        }
+        if ((what & 2u) != 0)
+        {
+            platform::ScriptedInput& input = desk.input;
+            input.setCursor(x, y);
+            input.setKeyDown(platform::InputKey::LeftButton, isHeld);
+            std::uint32_t at = input.now();
+            for (const Move& move : moves)
+            {
+                at += move.delayMs;
+                input.cursorAt(at, move.x, move.y);
+            }
+            if (isHeld)
+            {
+                input.keyAt(at + releaseDelayMs, platform::InputKey::LeftButton, false);
+            }
+            window->queuePress(button, x, y);
+        }
+    }
+
     static VstInt32 parameterIndex(FuzzInput& in)
     {
         const std::uint8_t selector = in.byte();
@@ -429,6 +541,7 @@ private:
     }
 
     AEffect* effect;
+    Desk& desk;
 };
 
 // At most this many instances per input, so that one input cannot spend its time on
@@ -439,6 +552,7 @@ constexpr int kMostInstances = 4;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);
+    Desk desk;
     // A host that answers 0 to the version query gets no instance.
     gVersionAnswer = in.byte() == 0xFF ? 0 : 2400;
     for (int instance = 0; instance < kMostInstances && (instance == 0 || !in.isEmpty()); ++instance)
@@ -456,7 +570,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             fail("no instance", 0, 0);
         }
-        Session session(effect);
+        Session session(effect, desk);
         bool isOpen = true;
         while (isOpen && !in.isEmpty())
         {

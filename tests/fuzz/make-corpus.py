@@ -21,7 +21,7 @@ HOST_SIZES = {8: 0, 24: 1, 64: 2, 256: 3}
 OPCODES = dict(
     effOpen=0, effClose=1, effSetProgram=2, effGetProgram=3, effSetProgramName=4, effGetProgramName=5,
     effGetParamLabel=6, effGetParamDisplay=7, effGetParamName=8, effGetVu=9, effSetSampleRate=10,
-    effSetBlockSize=11, effMainsChanged=12, effEditGetRect=13, effEditClose=15, effEditIdle=19,
+    effSetBlockSize=11, effMainsChanged=12, effEditGetRect=13, effEditOpen=14, effEditClose=15, effEditIdle=19,
     effGetChunk=23, effSetChunk=24, effProcessEvents=25, effCanBeAutomated=26, effString2Parameter=27,
     effGetProgramNameIndexed=29, effGetInputProperties=33, effSetSpeakerArrangement=42,
     effSetBlockSizeAndSampleRate=43, effGetEffectName=45, effGetErrorText=46, effGetVendorString=47,
@@ -59,18 +59,46 @@ def opcode(op):
     return bytes([240]) + struct.pack("<i", op)
 
 
-def dispatch(op, index=0, value=0, opt=0.0, null=False, size=256, text=b"", chunk=b"", arrangement=(2, 2)):
+def dispatch(op, index=0, value=0, opt=0.0, null=False, size=256, text=b"", chunk=b"", arrangement=(2, 2),
+             events=b"\x00"):
     out = bytes([DISPATCH]) + opcode(op)
-    if op in (1, 14):
+    if op == 1:
         return out
     out += small(index) + small(value) + flt(opt) + bytes([0 if null else 1, HOST_SIZES[size]])
-    if op in TEXT_IN:
+    if op == 19:
+        out += events
+    elif op in TEXT_IN:
         out += bytes([len(text)]) + text
     elif op == 24:
         out += struct.pack("<H", len(chunk)) + chunk
     elif op == 42:
         for channels in arrangement:
             out += bytes([channels]) + small(1)
+    return out
+
+
+def coordinate(c):
+    """A window coordinate for the events before effEditIdle (-32 to 607)."""
+    return struct.pack("<H", c + 32)
+
+
+def window_events(paint=None, press=None, held=None):
+    """The events queued before an effEditIdle: paint is a rectangle (left, top, right,
+    bottom); press is (button, x, y), button 0 left, 1 middle, 2 right; held is a list of up
+    to three ((x, y), delay) pointer moves made while the left button is down, after which it
+    comes up."""
+    what = (1 if paint else 0) | (2 if press else 0) | (4 if press and held is not None else 0)
+    out = bytes([what])
+    if paint:
+        out += b"".join(coordinate(c) for c in paint)
+    if press:
+        button, x, y = press
+        out += bytes([button]) + coordinate(x) + coordinate(y)
+        if held is not None:
+            out += bytes([len(held)])
+            for (mx, my), delay in held:
+                out += bytes([delay - 1]) + coordinate(mx) + coordinate(my)
+            out += bytes([19])
     return out
 
 
@@ -138,21 +166,21 @@ def dispatcher_seeds():
 
     every = bytes([0])
     for op in range(-4, 102):
-        if op in (1, 14):
+        if op == 1:
             continue
         every += dispatch(op, index=1, value=1, opt=0.5, size=256, text=b"receiveVstEvents")
     seeds["every-opcode"] = every + bytes([CLOSE])
 
     nulls = bytes([0])
     for op in range(-4, 102):
-        if op in (1, 14):
+        if op == 1:
             continue
         nulls += dispatch(op, index=3, value=2, null=True)
     seeds["every-opcode-null-pointer"] = nulls + bytes([CLOSE])
 
     small_buffers = bytes([0])
     for op in range(0, 80):
-        if op in (1, 14):
+        if op == 1:
             continue
         small_buffers += dispatch(op, index=0, value=0, size=8, text=b"1234567")
     seeds["every-opcode-8-byte-buffer"] = small_buffers + bytes([CLOSE])
@@ -212,6 +240,30 @@ def dispatcher_seeds():
     records += dispatch(OPCODES["effProcessEvents"]) + dispatch(OPCODES["effGetParameterProperties"], index=20)
     records += dispatch(OPCODES["effSetBlockSizeAndSampleRate"], value=-(2 ** 31), opt="inf")
     seeds["records-and-editor"] = records + bytes([CLOSE])
+
+    # The editor open in a window while the host idles it, automates it and processes: a
+    # drag down the input gain's slider, presses of the filter switch, a button and empty
+    # panel with every button, paints of the whole window and of rectangles half outside
+    # it, keys, a second open over the first, and the instance closed with the editor open.
+    edit = OPCODES["effEditOpen"], OPCODES["effEditIdle"]
+    editor = bytes([0]) + dispatch(OPCODES["effMainsChanged"], value=1)
+    editor += dispatch(edit[0]) + dispatch(edit[1], events=window_events(paint=(0, 0, 500, 350)))
+    editor += dispatch(edit[1], events=window_events(press=(0, 60, 100), held=[((60, 130), 20), ((60, 170), 20)]))
+    editor += process(256) + set_parameter(0, 0.25) + set_parameter(4, 1.0) + process(64)
+    editor += dispatch(edit[1], events=window_events(press=(0, 205, 235)))
+    editor += dispatch(edit[1], events=window_events(press=(0, 60, 227), paint=(-20, 300, 520, 380)))
+    for button in range(3):
+        editor += dispatch(edit[1], events=window_events(press=(button, 480, 20)))
+    editor += dispatch(edit[1], events=window_events(paint=(100, 100, 50, 50)))
+    editor += dispatch(OPCODES["effEditKeyDown"], index=ord("a"), value=0, opt=0.0)
+    editor += dispatch(OPCODES["effEditKeyUp"], index=0, value=20, opt=4.0)
+    editor += dispatch(OPCODES["effEditGetRect"]) + dispatch(edit[0]) + dispatch(edit[1])
+    for i in range(12):
+        editor += set_parameter(i, 0.6) + process(32)
+    editor += dispatch(edit[1], events=window_events(press=(0, 300, 120), held=[((300, 40), 5)]))
+    editor += dispatch(OPCODES["effEditClose"]) + dispatch(edit[1]) + dispatch(edit[0], null=True)
+    editor += dispatch(edit[1], events=window_events(press=(0, 10, 10))) + dispatch(edit[0])
+    seeds["editor-in-a-window"] = editor + dispatch(1)
 
     # Three instances one after the other, each closed in its own way.
     seeds["instances-in-turn"] = bytes([0]) + host_session() + dispatch(1) + host_session() + bytes([CLOSE]) + host_session()

@@ -181,7 +181,40 @@ TEST_P(DispatcherTest, ProgramsShareOneNameCutAtThirtyOneCharacters)
     std::string longName(40, 'x');
     longName += "END";
     instance.dispatch(effSetProgramName, 0, 0, longName.data());
-    EXPECT_EQ(instance.text(effGetProgramName), std::string(31, 'x'));
+    char stored[32];
+    static_cast<EffectBase*>(instance->object)->getProgramName(stored);
+    EXPECT_EQ(std::string(stored), std::string(31, 'x'));
+}
+
+// Hosts make room for a program name of 23 characters and the zero: the dispatcher never
+// writes past that room, whatever length of name the effect keeps.
+TEST_P(DispatcherTest, ProgramNameFitsTheHostsTwentyFourBytes)
+{
+    PluginInstance instance(entry());
+    ASSERT_TRUE(instance);
+    for (size_t length : {0, 1, 22, 23, 24, 31, 40})
+    {
+        SCOPED_TRACE(length);
+        std::string name(length, 'n');
+        for (size_t i = 0; i < length; ++i)
+        {
+            name[i] = static_cast<char>('A' + i % 26);
+        }
+        instance.dispatch(effSetProgramName, 0, 0, name.data());
+
+        struct
+        {
+            char name[24];
+            unsigned char canary[16];
+        } host;
+        std::memset(&host, 0xA5, sizeof host);
+        instance.dispatch(effGetProgramName, 0, 0, host.name);
+        EXPECT_EQ(std::string(host.name), name.substr(0, 23));
+        for (unsigned char byte : host.canary)
+        {
+            EXPECT_EQ(byte, 0xA5);
+        }
+    }
 }
 
 TEST_P(DispatcherTest, SampleRateAndBlockSizeAreStored)
