@@ -112,6 +112,8 @@ public:
     // The most recently created window that still exists; null when there is none.
     HeadlessWindow* newestWindow() const { return windows.empty() ? nullptr : windows.back(); }
     int openWindows() const { return static_cast<int>(windows.size()); }
+    // The windows that still exist inside parent, in creation order.
+    std::vector<HeadlessWindow*> windowsIn(SystemWindow parent) const;
     int openSessions() const { return sessions; }
     int openEditorSessions() const { return editorSessions; }
 
