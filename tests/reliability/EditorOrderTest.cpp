@@ -35,12 +35,7 @@ protected:
         // One editor through its whole life first, so that what the libraries set up once per
         // process (font caches, the connection's tables) is behind the figures a case takes.
         auto instance = newInstance();
-        void* parent = kind->makeParent();
-        open(*instance, parent);
-        idle(*instance);
-        instance->dispatch(effEditClose);
-        kind->destroyParent(parent);
-        kind->pump();
+        sessionInNewWindow(*instance);
     }
     void TearDown() override { kind.reset(); }
 
@@ -64,6 +59,32 @@ protected:
     {
         instance.dispatch(effEditClose);
         kind->pump();
+    }
+    // The editor's windows inside a parent while it was open, and after it was closed.
+    struct Session
+    {
+        int whileOpen;
+        int afterClose;
+    };
+    // A whole editor session in a new host window of the calling thread.
+    Session sessionInNewWindow(PluginInstance& instance)
+    {
+        void* parent = kind->makeParent();
+        open(instance, parent);
+        for (int i = 0; i < 3; ++i)
+        {
+            idle(instance);
+        }
+        Session session{childrenOf(parent), 0};
+        close(instance);
+        session.afterClose = childrenOf(parent);
+        kind->destroyParent(parent);
+        return session;
+    }
+    void expectWholeSession(const Session& session)
+    {
+        EXPECT_EQ(session.whileOpen, windows(1));
+        EXPECT_EQ(session.afterClose, windows(0));
     }
     // The editor's windows inside parent, or -1 where the kind has no windows to count.
     int childrenOf(void* parent)
@@ -224,13 +245,10 @@ TEST_P(EditorOrder, HostDestroysItsWindowBeforeClosingTheEditor)
             idle(*instance);
         }
         close(*instance);
-
-        void* next = kind->makeParent();
-        open(*instance, next);
-        idle(*instance);
-        EXPECT_EQ(childrenOf(next), windows(1)) << "opened in a new window";
-        close(*instance);
-        kind->destroyParent(next);
+        {
+            SCOPED_TRACE("opened in a new window");
+            expectWholeSession(sessionInNewWindow(*instance));
+        }
         expectFlat(before, figures());
     }
 }
@@ -319,31 +337,13 @@ TEST_P(EditorOrder, EditorOpenedOnAnotherThreadThanTheInstance)
 {
     auto instance = newInstance();
     const Figures before = figures();
-    int whileOpen = -2;
-    int afterClose = -2;
-    onFreshThread(
-        [&]
-        {
-            void* parent = kind->makeParent();
-            open(*instance, parent);
-            for (int i = 0; i < 3; ++i)
-            {
-                idle(*instance);
-            }
-            whileOpen = childrenOf(parent);
-            close(*instance);
-            afterClose = childrenOf(parent);
-            kind->destroyParent(parent);
-        });
-    EXPECT_EQ(whileOpen, windows(1));
-    EXPECT_EQ(afterClose, windows(0));
-
-    void* parent = kind->makeParent();
-    open(*instance, parent);
-    idle(*instance);
-    EXPECT_EQ(childrenOf(parent), windows(1)) << "on the creating thread";
-    close(*instance);
-    kind->destroyParent(parent);
+    Session elsewhere{-2, -2};
+    onFreshThread([&] { elsewhere = sessionInNewWindow(*instance); });
+    expectWholeSession(elsewhere);
+    {
+        SCOPED_TRACE("on the creating thread");
+        expectWholeSession(sessionInNewWindow(*instance));
+    }
     expectFlat(before, figures());
 }
 

@@ -28,9 +28,29 @@ public:
                               "with DISPLAY set (scripts/with-xvfb starts a virtual one).";
     }
     // Made and destroyed on the calling thread, which owns it and must pump its messages.
+    // Hosts put the editor in a child window of their own frame window more often than in a
+    // top-level window: one frame serves every case run on the thread that made it, and
+    // keeps Wine's slow mapping and unmapping of top-level windows (about a second each) to
+    // once for the whole program. Another thread gets a top-level window of its own: the
+    // frame's thread waits for it, and would not answer what a child's creation asks of its
+    // parent.
     void* makeParent() override
     {
-        HWND made = createTestHostWindow(WS_OVERLAPPEDWINDOW, 20, 20, 640, 480);
+        HWND made = nullptr;
+        if (frame == nullptr)
+        {
+            frame = createTestHostWindow(WS_OVERLAPPEDWINDOW, 20, 20, 700, 500);
+            frameThread = GetCurrentThreadId();
+        }
+        if (GetCurrentThreadId() == frameThread)
+        {
+            made = CreateWindowExA(WS_EX_NOPARENTNOTIFY, testHostClass(), "", WS_CHILD | WS_VISIBLE, 10, 10,
+                                   600, 420, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
+        }
+        else
+        {
+            made = createTestHostWindow(WS_OVERLAPPEDWINDOW, 40, 40, 640, 480);
+        }
         pumpThreadMessages();
         return made;
     }
@@ -73,8 +93,16 @@ public:
     }
 
 private:
-    bool hasSaidNoCounts = false;
+    // The host's frame window, made by the first case and kept until the program ends.
+    static HWND frame;
+    static DWORD frameThread;
+    // The note that the counts are missing is printed once for the program.
+    static bool hasSaidNoCounts;
 };
+
+HWND Win32Parents::frame = nullptr;
+DWORD Win32Parents::frameThread = 0;
+bool Win32Parents::hasSaidNoCounts = false;
 
 } // namespace
 

@@ -4,9 +4,9 @@
 // (X connections among them) and resident memory. For tests that repeat an action many times
 // and compare before and after.
 #if defined(_WIN32)
-#include <psapi.h>
-
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 #else
 #include <cstdlib>
 #include <cstring>

@@ -15,8 +15,8 @@ inline bool hasDisplay()
     return display != nullptr && *display != '\0';
 }
 
-// A visible top-level window of a plain class that the first call registers.
-inline HWND createTestHostWindow(DWORD style, int x, int y, int width, int height)
+// The plain class of the test hosts' windows, registered by the first call.
+inline const char* testHostClass()
 {
     static const char* const className = []
     {
@@ -27,8 +27,14 @@ inline HWND createTestHostWindow(DWORD style, int x, int y, int width, int heigh
         RegisterClassA(&hostClass);
         return hostClass.lpszClassName;
     }();
-    return CreateWindowExA(0, className, "Host", style | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+    return className;
+}
+
+// A visible top-level window of the test hosts' class.
+inline HWND createTestHostWindow(DWORD style, int x, int y, int width, int height)
+{
+    return CreateWindowExA(0, testHostClass(), "Host", style | WS_VISIBLE, x, y, width, height, nullptr,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 // Hands every message waiting for this thread to its window, as a host's message loop does.
