@@ -131,9 +131,17 @@ TEST_P(EditorOrder, RectangleIsReadyBeforeTheEditorOpens)
     kind->destroyParent(parent);
 }
 
+// The sanitizers make every cycle many times slower. The counts are exact, so a leak of one
+// block, descriptor or window per cycle shows after a few cycles as it does after a thousand;
+// resident memory, the one figure that needs the long run, is not compared under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kCycles = 200;
+#else
+constexpr int kCycles = 1000;
+#endif
+
 TEST_P(EditorOrder, OpenIdleCloseAThousandTimesLeavesNothingBehind)
 {
-    constexpr int kCycles = 1000;
     auto instance = newInstance();
     void* parent = kind->makeParent();
     const auto cycle = [&]
@@ -226,7 +234,9 @@ TEST_P(EditorOrder, ClosedAndIdledWhileNotOpen)
 }
 
 // Hosts close their window in every order: the editor's window goes with its parent, the
-// editor idles and closes without touching it again, and opens normally in a new window.
+// editor idles and closes without touching it again, and opens normally in a new window. A
+// host that reopens the editor in the window it destroyed gets an editor that shows nothing,
+// and the failure stays the plug-in's own: nothing reaches the host's error handling.
 TEST_P(EditorOrder, HostDestroysItsWindowBeforeClosingTheEditor)
 {
     for (const bool idlesBetween : {true, false})
@@ -244,6 +254,9 @@ TEST_P(EditorOrder, HostDestroysItsWindowBeforeClosingTheEditor)
             idle(*instance);
             idle(*instance);
         }
+        close(*instance);
+        open(*instance, parent);
+        idle(*instance);
         close(*instance);
         {
             SCOPED_TRACE("opened in a new window");
