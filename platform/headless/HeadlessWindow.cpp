@@ -124,6 +124,7 @@ void HeadlessWindow::paint(const WindowRect& damaged)
     Surface* surface = beginDrawing();
     if (surface != nullptr)
     {
+        ++paints;
         listener.windowPaint(*surface, damaged);
         endDrawing();
     }

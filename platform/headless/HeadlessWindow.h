@@ -44,6 +44,8 @@ public:
     void setScreenOrigin(std::int32_t x, std::int32_t y);
     // acquireSurface calls so far (paints draw on a surface of their own and do not count).
     int surfaceAcquisitions() const { return acquisitions; }
+    // Paints that reached the listener, run now or dispatched from the queue.
+    int paintCount() const { return paints; }
     int dispatchCalls() const { return dispatches; }
     bool isDropEnabled() const { return dropsEnabled; }
     bool isDestroyed() const { return destroyed; }
@@ -88,6 +90,7 @@ private:
     bool isFirst;
     WindowPixels picture;
     int acquisitions = 0;
+    int paints = 0;
     int dispatches = 0;
     std::int32_t originX = 0;
     std::int32_t originY = 0;

@@ -109,15 +109,18 @@ public:
     {
         return static_cast<int>(windows.windowsIn(platform::SystemWindow::fromPointer(parent)).size());
     }
-    // The system's paint of the whole window, as a real one asks for when a window shows or
-    // comes back into view; the frame holds its idle redraws back until the first one.
+    // The system's first paint of the whole window, as a real one asks for when a window
+    // shows; the frame holds its idle redraws back until then.
     void pump() override
     {
         for (std::uintptr_t parent = kFirstParent + 1; parent <= lastParent; ++parent)
         {
             for (platform::HeadlessWindow* window : windows.windowsIn({parent}))
             {
-                window->paint({0, 0, window->getWidth(), window->getHeight()});
+                if (window->paintCount() == 0)
+                {
+                    window->paint({0, 0, window->getWidth(), window->getHeight()});
+                }
             }
         }
         // The system's record of what was asked of it would grow with every window; the
