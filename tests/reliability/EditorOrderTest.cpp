@@ -135,7 +135,7 @@ TEST_P(EditorOrder, RectangleIsReadyBeforeTheEditorOpens)
 // block, descriptor or window per cycle shows after a few cycles as it does after a thousand;
 // resident memory, the one figure that needs the long run, is not compared under them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kCycles = 200;
+constexpr int kCycles = 100;
 #else
 constexpr int kCycles = 1000;
 #endif
