@@ -1,7 +1,5 @@
 #include "platform/headless/ScriptedInput.h"
 
-#include <algorithm>
-
 namespace platform
 {
 
@@ -57,15 +55,22 @@ void ScriptedInput::poll()
 {
     ++polls;
     clockMs += pollCostMs;
-    // Stable: events due at the same time apply in the order they were scripted.
-    auto due = std::stable_partition(events.begin(), events.end(),
-                                     [this](const Event& e)
-                                     { return static_cast<std::int32_t>(e.timeMs - clockMs) <= 0; });
-    for (auto it = events.begin(); it != due; ++it)
+    // Events due at the same time apply in the order they were scripted; the others close up
+    // in place, keeping theirs. Nothing is allocated, so a poll inside a measured drag costs
+    // the drag nothing.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < events.size(); ++i)
     {
-        apply(*it);
+        if (static_cast<std::int32_t>(events[i].timeMs - clockMs) <= 0)
+        {
+            apply(events[i]);
+        }
+        else
+        {
+            events[kept++] = events[i];
+        }
     }
-    events.erase(events.begin(), due);
+    events.resize(kept);
 }
 
 bool ScriptedInput::isKeyDown(InputKey key)

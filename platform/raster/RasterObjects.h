@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RecycledBlocks.h"
 #include "platform/Surface.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ struct RasterObject
     bool isStock = false; // shared defaults; deleteObject leaves them alone
 };
 
-struct RasterPen : RasterObject
+struct RasterPen : RasterObject, Recycled<RasterPen>
 {
     RasterPen(PenStyle newStyle, std::int32_t newWidth, ColorRef newColor, bool newIsNull)
         : RasterObject(ObjectKind::Pen)
@@ -37,7 +38,7 @@ struct RasterPen : RasterObject
     bool isNull;
 };
 
-struct RasterBrush : RasterObject
+struct RasterBrush : RasterObject, Recycled<RasterBrush>
 {
     explicit RasterBrush(ColorRef newColor)
         : RasterObject(ObjectKind::Brush)
@@ -47,15 +48,18 @@ struct RasterBrush : RasterObject
     ColorRef color;
 };
 
-struct RasterFontFace; // FreeType face and metrics, see RasterText.cpp
+struct RasterFontFace; // FreeType face, metrics and rendered glyphs, see RasterText.cpp
 
-struct RasterFont : RasterObject
+// A font asks for its face on first use. Fonts asking for the same face at the same size
+// share one, which the process keeps for the next font that asks (RasterText.cpp).
+struct RasterFont : RasterObject, Recycled<RasterFont>
 {
     explicit RasterFont(const FontRequest& newRequest);
     ~RasterFont() override;
     FontRequest request;
-    RasterFontFace* face = nullptr; // loaded on first use; null when no face could be found
+    RasterFontFace* face = nullptr; // found on first use; null when no face could be found
     bool isLoadAttempted = false;
+    bool isFaceShared = false; // a face kept by the process; otherwise the font's own
 };
 
 // 32-bit pixels, red in the low byte (the ColorRef layout); a one-bit bitmap keeps 0 or 1
@@ -75,6 +79,15 @@ struct RasterBitmap : RasterObject
     bool isMonochrome;
     std::vector<std::uint32_t> pixels;
 };
+
+// What a bitmap keeps for a colour: the colour, or on a one-bit bitmap 1 for a light colour
+// and 0 for a dark one.
+std::uint32_t storedPixel(const RasterBitmap& bitmap, ColorRef color);
+// The colour a kept pixel stands for.
+inline ColorRef shownColor(const RasterBitmap& bitmap, std::uint32_t pixel)
+{
+    return bitmap.isMonochrome ? (pixel != 0 ? 0xFFFFFFu : 0u) : pixel;
+}
 
 // Text primitives over a font (RasterText.cpp).
 std::int32_t measureText(RasterFont* font, const char* text, int length);

@@ -173,20 +173,28 @@ std::uint32_t blendChannel(std::uint32_t source, std::uint32_t destination, std:
     return (source * alpha + destination * (255 - alpha) + 127) / 255;
 }
 
+// Pixel by pixel in reading order, as the system's transfer goes, also where source and
+// destination share a bitmap.
 bool rasterTransparentBlit(Surface& destination, std::int32_t x, std::int32_t y, std::int32_t width,
                            std::int32_t height, Surface& source, std::int32_t sourceX, std::int32_t sourceY,
                            ColorRef key)
 {
     auto& dst = static_cast<RasterSurface&>(destination);
     auto& src = static_cast<RasterSurface&>(source);
-    for (std::int32_t j = 0; j < height; ++j)
+    const RasterBitmap& from = *src.getBitmap();
+    RasterBitmap& to = *dst.getBitmap();
+    const raster::PixelBox block = dst.blockReach(x, y, width, height, from, sourceX, sourceY);
+    const ColorRef shownKey = key & 0xFFFFFF;
+    for (std::int32_t j = block.top; j < block.bottom; ++j)
     {
-        for (std::int32_t i = 0; i < width; ++i)
+        const std::uint32_t* s = from.pixels.data() + static_cast<std::size_t>(sourceY + j) * from.width;
+        std::uint32_t* d = to.pixels.data() + static_cast<std::size_t>(y + j) * to.width;
+        for (std::int32_t i = block.left; i < block.right; ++i)
         {
-            ColorRef c = 0;
-            if (src.readPixel(sourceX + i, sourceY + j, c) && c != (key & 0xFFFFFF))
+            const ColorRef c = raster::shownColor(from, s[sourceX + i]);
+            if (c != shownKey)
             {
-                dst.writePixel(x + i, y + j, c);
+                d[x + i] = raster::storedPixel(to, c);
             }
         }
     }

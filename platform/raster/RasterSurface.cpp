@@ -64,14 +64,18 @@ RasterBitmap* stockBitmap(bool isColour)
     return isColour ? colour.get() : mono.get();
 }
 
-bool isWhiteish(ColorRef color)
+} // namespace
+
+std::uint32_t storedPixel(const RasterBitmap& target, ColorRef color)
 {
+    if (!target.isMonochrome)
+    {
+        return color & kRgbMask;
+    }
     const int sum = static_cast<int>(color & 0xFF) + static_cast<int>((color >> 8) & 0xFF) +
                     static_cast<int>((color >> 16) & 0xFF);
-    return sum >= 3 * 128;
+    return sum >= 3 * 128 ? 1u : 0u;
 }
-
-} // namespace
 
 RasterSurface::RasterSurface(bool newIsScreen)
     : isScreen(newIsScreen)
@@ -215,8 +219,7 @@ bool RasterSurface::readPixel(std::int32_t x, std::int32_t y, ColorRef& color) c
     {
         return false;
     }
-    const std::uint32_t p = bitmap->pixels[static_cast<std::size_t>(y) * bitmap->width + x];
-    color = bitmap->isMonochrome ? (p != 0 ? kRgbMask : 0) : p;
+    color = shownColor(*bitmap, bitmap->pixels[static_cast<std::size_t>(y) * bitmap->width + x]);
     return true;
 }
 
@@ -226,8 +229,7 @@ void RasterSurface::writePixel(std::int32_t x, std::int32_t y, ColorRef color)
     {
         return;
     }
-    std::uint32_t& p = bitmap->pixels[static_cast<std::size_t>(y) * bitmap->width + x];
-    p = bitmap->isMonochrome ? (isWhiteish(color) ? 1u : 0u) : (color & kRgbMask);
+    bitmap->pixels[static_cast<std::size_t>(y) * bitmap->width + x] = storedPixel(*bitmap, color);
 }
 
 void RasterSurface::mixPixel(std::int32_t x, std::int32_t y, ColorRef color)
@@ -341,12 +343,16 @@ void RasterSurface::fillRect(std::int32_t left, std::int32_t top, std::int32_t r
     {
         return;
     }
-    for (std::int32_t y = top; y < bottom; ++y)
+    const PixelBox box = reachable({left, top, right, bottom});
+    if (box.isEmpty())
     {
-        for (std::int32_t x = left; x < right; ++x)
-        {
-            writePixel(x, y, b->color);
-        }
+        return;
+    }
+    const std::uint32_t value = storedPixel(*bitmap, b->color);
+    for (std::int32_t y = box.top; y < box.bottom; ++y)
+    {
+        std::uint32_t* row = bitmap->pixels.data() + static_cast<std::size_t>(y) * bitmap->width;
+        std::fill(row + box.left, row + box.right, value);
     }
 }
 
@@ -501,63 +507,175 @@ void RasterSurface::drawText(const char* text, int length, std::int32_t left, st
     renderText(font, text, length, x, y + metrics.ascent, plotText, &target);
 }
 
+namespace
+{
+
+// How a source pixel becomes a destination one: as it is (both bitmaps of one format), or
+// turned from colour to one bit or from one bit to colour.
+enum class Conversion
+{
+    None,
+    ToMonochrome,
+    ToColour
+};
+
+struct BlitColours
+{
+    std::uint32_t sourceBackground; // the colour that becomes 1 on a one-bit destination
+    std::uint32_t one;              // what a 1 becomes on a colour destination
+    std::uint32_t zero;             // and a 0
+    std::uint32_t mask;             // the bits a destination pixel keeps
+};
+
+template <Conversion kConversion>
+std::uint32_t converted(std::uint32_t raw, const BlitColours& colours)
+{
+    switch (kConversion)
+    {
+    case Conversion::ToMonochrome:
+        return raw == colours.sourceBackground ? 1u : 0u;
+    case Conversion::ToColour:
+        return raw != 0 ? colours.one : colours.zero;
+    case Conversion::None:
+        break;
+    }
+    return raw;
+}
+
+template <BlitOp kOp>
+std::uint32_t combined(std::uint32_t d, std::uint32_t s, std::uint32_t mask)
+{
+    switch (kOp)
+    {
+    case BlitOp::Invert:
+        return (d ^ s) & mask;
+    case BlitOp::And:
+        return (d & s) & mask;
+    case BlitOp::Copy:
+        break;
+    }
+    return s & mask;
+}
+
+// Rows of count pixels, rowCount of them, stepping by the bitmaps' widths. Backward runs from
+// the last pixel of the last row to the first: where source and destination are one bitmap
+// and the destination lies further on, every source pixel is then read before it is written,
+// as memmove does.
+template <Conversion kConversion, BlitOp kOp>
+void blitRows(std::uint32_t* destination, std::size_t destinationStride, const std::uint32_t* source,
+              std::size_t sourceStride, std::int32_t count, std::int32_t rowCount, bool isBackward,
+              const BlitColours& colours)
+{
+    for (std::int32_t r = 0; r < rowCount; ++r)
+    {
+        const std::int32_t j = isBackward ? rowCount - 1 - r : r;
+        std::uint32_t* d = destination + static_cast<std::size_t>(j) * destinationStride;
+        const std::uint32_t* s = source + static_cast<std::size_t>(j) * sourceStride;
+        if (isBackward)
+        {
+            for (std::int32_t i = count - 1; i >= 0; --i)
+            {
+                d[i] = combined<kOp>(d[i], converted<kConversion>(s[i], colours), colours.mask);
+            }
+        }
+        else
+        {
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                d[i] = combined<kOp>(d[i], converted<kConversion>(s[i], colours), colours.mask);
+            }
+        }
+    }
+}
+
+template <Conversion kConversion>
+void blitRowsWith(BlitOp op, std::uint32_t* destination, std::size_t destinationStride,
+                  const std::uint32_t* source, std::size_t sourceStride, std::int32_t count,
+                  std::int32_t rowCount, bool isBackward, const BlitColours& colours)
+{
+    switch (op)
+    {
+    case BlitOp::Copy:
+        blitRows<kConversion, BlitOp::Copy>(destination, destinationStride, source, sourceStride, count,
+                                            rowCount, isBackward, colours);
+        break;
+    case BlitOp::Invert:
+        blitRows<kConversion, BlitOp::Invert>(destination, destinationStride, source, sourceStride, count,
+                                              rowCount, isBackward, colours);
+        break;
+    case BlitOp::And:
+        blitRows<kConversion, BlitOp::And>(destination, destinationStride, source, sourceStride, count,
+                                           rowCount, isBackward, colours);
+        break;
+    }
+}
+
+} // namespace
+
+PixelBox RasterSurface::blockReach(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                                   const RasterBitmap& from, std::int32_t sourceX, std::int32_t sourceY) const
+{
+    // In 64 bits: coordinates near the ends of the 32-bit range must not wrap. The result
+    // lies within 0..width and 0..height.
+    const PixelBox writable = reachable({0, 0, bitmap->width, bitmap->height});
+    const std::int64_t left =
+        std::max({std::int64_t{0}, -std::int64_t{sourceX}, std::int64_t{writable.left} - x});
+    const std::int64_t right =
+        std::min({std::int64_t{width}, std::int64_t{from.width} - sourceX, std::int64_t{writable.right} - x});
+    const std::int64_t top =
+        std::max({std::int64_t{0}, -std::int64_t{sourceY}, std::int64_t{writable.top} - y});
+    const std::int64_t bottom = std::min(
+        {std::int64_t{height}, std::int64_t{from.height} - sourceY, std::int64_t{writable.bottom} - y});
+    if (left >= right || top >= bottom)
+    {
+        return {0, 0, 0, 0};
+    }
+    return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right),
+            static_cast<std::int32_t>(bottom)};
+}
+
+// The block is copied directly, row by row: only its pixels whose source lies on the source
+// bitmap and whose destination lies on this bitmap inside the clip take part.
 void RasterSurface::bitBlt(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                            Surface& source, std::int32_t sourceX, std::int32_t sourceY, BlitOp op)
 {
     auto& src = static_cast<RasterSurface&>(source);
-    const bool isSourceMono = src.bitmap->isMonochrome;
-    const bool isDestMono = bitmap->isMonochrome;
-    // Copy through a buffer: source and destination may be the same bitmap.
-    std::vector<std::int64_t> block(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0), -1);
-    for (std::int32_t j = 0; j < height; ++j)
+    const RasterBitmap& from = *src.bitmap;
+    const PixelBox block = blockReach(x, y, width, height, from, sourceX, sourceY);
+    if (block.isEmpty())
     {
-        for (std::int32_t i = 0; i < width; ++i)
-        {
-            const std::int32_t sx = sourceX + i;
-            const std::int32_t sy = sourceY + j;
-            if (sx < 0 || sy < 0 || sx >= src.bitmap->width || sy >= src.bitmap->height)
-            {
-                continue;
-            }
-            const std::uint32_t raw =
-                src.bitmap->pixels[static_cast<std::size_t>(sy) * src.bitmap->width + sx];
-            std::uint32_t value = raw;
-            if (!isSourceMono && isDestMono)
-            {
-                value = raw == src.backgroundColor ? 1u : 0u;
-            }
-            else if (isSourceMono && !isDestMono)
-            {
-                value = raw != 0 ? backgroundColor : textColor;
-            }
-            block[static_cast<std::size_t>(j) * width + i] = value;
-        }
+        return;
     }
-    const std::uint32_t mask = isDestMono ? 1u : kRgbMask;
-    for (std::int32_t j = 0; j < height; ++j)
+    const bool isSourceMono = from.isMonochrome;
+    const bool isDestMono = bitmap->isMonochrome;
+    const BlitColours colours{src.backgroundColor, backgroundColor, textColor, isDestMono ? 1u : kRgbMask};
+    // Within one bitmap the destination's offset from the source is the same for every pixel.
+    const bool isBackward =
+        &from == bitmap && (std::int64_t{y} - sourceY) * bitmap->width + (std::int64_t{x} - sourceX) > 0;
+    std::uint32_t* destination = bitmap->pixels.data() +
+                                 static_cast<std::size_t>(std::int64_t{y} + block.top) * bitmap->width +
+                                 static_cast<std::size_t>(std::int64_t{x} + block.left);
+    const std::uint32_t* start = from.pixels.data() +
+                                 static_cast<std::size_t>(std::int64_t{sourceY} + block.top) * from.width +
+                                 static_cast<std::size_t>(std::int64_t{sourceX} + block.left);
+    const std::int32_t count = block.right - block.left;
+    const std::int32_t rowCount = block.bottom - block.top;
+    const auto destinationStride = static_cast<std::size_t>(bitmap->width);
+    const auto sourceStride = static_cast<std::size_t>(from.width);
+    if (!isSourceMono && isDestMono)
     {
-        for (std::int32_t i = 0; i < width; ++i)
-        {
-            const std::int64_t value = block[static_cast<std::size_t>(j) * width + i];
-            if (value < 0 || !isInClip(x + i, y + j))
-            {
-                continue;
-            }
-            const auto s = static_cast<std::uint32_t>(value);
-            std::uint32_t& d = bitmap->pixels[static_cast<std::size_t>(y + j) * bitmap->width + (x + i)];
-            switch (op)
-            {
-            case BlitOp::Copy:
-                d = s & mask;
-                break;
-            case BlitOp::Invert:
-                d = (d ^ s) & mask;
-                break;
-            case BlitOp::And:
-                d = (d & s) & mask;
-                break;
-            }
-        }
+        blitRowsWith<Conversion::ToMonochrome>(op, destination, destinationStride, start, sourceStride, count,
+                                               rowCount, isBackward, colours);
+    }
+    else if (isSourceMono && !isDestMono)
+    {
+        blitRowsWith<Conversion::ToColour>(op, destination, destinationStride, start, sourceStride, count,
+                                           rowCount, isBackward, colours);
+    }
+    else
+    {
+        blitRowsWith<Conversion::None>(op, destination, destinationStride, start, sourceStride, count,
+                                       rowCount, isBackward, colours);
     }
 }
 

@@ -10,7 +10,7 @@ namespace platform::raster
 // A device context over a RasterBitmap with the pixel rules of the Windows graphics
 // interface. Window and screen surfaces make colour bitmaps; memory surfaces make bitmaps
 // in the format of the bitmap they hold.
-class RasterSurface : public Surface
+class RasterSurface : public Surface, public Recycled<RasterSurface>
 {
 public:
     explicit RasterSurface(bool newIsScreen);
@@ -61,6 +61,11 @@ public:
     // Writes a ColorRef (reduced to black or white on a one-bit bitmap) within the clip.
     void writePixel(std::int32_t x, std::int32_t y, ColorRef color);
     bool isInClip(std::int32_t x, std::int32_t y) const;
+    // The part of a width × height block placed at (x, y) and read from (sourceX, sourceY) of
+    // `from` that a transfer touches: columns and rows of the block (0 is its first) whose
+    // source pixel is on `from` and whose destination pixel is on this bitmap inside the clip.
+    PixelBox blockReach(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                        const RasterBitmap& from, std::int32_t sourceX, std::int32_t sourceY) const;
 
 private:
     // The part of a shape's box that drawing can change: on the bitmap and inside the clip.

@@ -50,10 +50,19 @@ PixelBox boxAround(const SurfacePoint* points, int count, std::int32_t margin)
 
 Coverage::Coverage(const PixelBox& newBox)
     : area(newBox.isEmpty() ? PixelBox{0, 0, 0, 0} : newBox)
-    , cells(static_cast<std::size_t>(area.right - area.left) *
-                static_cast<std::size_t>(area.bottom - area.top),
-            0)
 {
+    const std::size_t count =
+        static_cast<std::size_t>(area.right - area.left) * static_cast<std::size_t>(area.bottom - area.top);
+    if (count <= kInlineCells)
+    {
+        cells = inlineCells;
+        std::fill(inlineCells, inlineCells + count, std::uint8_t{0});
+    }
+    else
+    {
+        heapCells.assign(count, 0);
+        cells = heapCells.data();
+    }
 }
 
 void Coverage::mark(std::int32_t x, std::int32_t y)

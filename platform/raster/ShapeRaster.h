@@ -2,6 +2,7 @@
 
 #include "platform/Surface.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,11 +32,15 @@ PixelBox intersect(const PixelBox& a, const PixelBox& b);
 PixelBox boxAround(const SurfacePoint* points, int count, std::int32_t margin);
 
 // The pixels of one shape, kept only within a box: the part of the surface the shape can
-// reach, not the whole surface. Marks outside the box are dropped.
+// reach, not the whole surface. Marks outside the box are dropped. The box of a control's
+// frame line or a small mark fits the coverage's own storage; only larger shapes take their
+// cells from the heap.
 class Coverage
 {
 public:
     explicit Coverage(const PixelBox& newBox);
+    Coverage(const Coverage&) = delete;
+    Coverage& operator=(const Coverage&) = delete;
 
     void mark(std::int32_t x, std::int32_t y);
     bool isMarked(std::int32_t x, std::int32_t y) const;
@@ -58,8 +63,12 @@ public:
     }
 
 private:
+    static constexpr std::size_t kInlineCells = 2048;
+
     PixelBox area;
-    std::vector<std::uint8_t> cells;
+    std::uint8_t inlineCells[kInlineCells];
+    std::vector<std::uint8_t> heapCells;
+    std::uint8_t* cells;
 };
 
 // The pixels a pen of `width` reaches beyond the line it follows.

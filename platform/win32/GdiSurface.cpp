@@ -1,5 +1,7 @@
 #include "platform/win32/GdiSurface.h"
 
+#include "platform/RecycledBlocks.h"
+
 #include <new>
 
 #include <windows.h>
@@ -19,7 +21,7 @@ HGDIOBJ gdi(GfxObject object)
     return static_cast<HGDIOBJ>(object);
 }
 
-class GdiSurface : public Surface
+class GdiSurface : public Surface, public Recycled<GdiSurface>
 {
 public:
     explicit GdiSurface(HDC newDc)

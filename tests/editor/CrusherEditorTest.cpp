@@ -7,6 +7,7 @@
 #include "gui/controls/ToggleButton.h"
 #include "gui/controls/VerticalSlider.h"
 #include "tests/editor/EditorRig.h"
+#include "tests/support/AllocationProbe.h"
 
 #include <cstring>
 #include <string>
@@ -202,6 +203,46 @@ TEST_F(CrusherEditorTest, FullDragOnEverySliderReportsEveryStoredValue)
         EXPECT_FLOAT_EQ(editor->sliderFor(tag)->getValue(), floor);
     }
     host.answer = nullptr;
+}
+
+// Each pass of a drag reads the mouse, moves the slider, tells the effect and the host,
+// redraws the slider and its readout on the window's surface and runs the idle pump: none
+// of it may reach the heap, from the press to the release.
+TEST_F(CrusherEditorTest, ADragOnASliderAllocatesNothing)
+{
+    openEditor();
+    GuiRect bounds;
+    editor->sliderFor(kPreQuantization)->getBounds(bounds);
+    const std::int32_t x = bounds.left + 16;
+    const std::int32_t top = bounds.top + 5; // the handle's centre at value 1
+    // A short drag first, long enough for the idle pump to redraw: the surface keeps the
+    // memory of the pens, brushes and surfaces a drawing deletes for the next, and fills
+    // that store on its first drawings.
+    drag(x, top, {top + 10, top + 20, top + 30, top + 20, top + 10, top, top, top, top, top});
+    // Down the whole travel a pixel at a time and back up, so that the readout shows many
+    // values; scripted before the press, since the script itself allocates.
+    input.setCursor(x, top);
+    input.setKeyDown(platform::InputKey::LeftButton, true);
+    std::uint32_t at = input.now();
+    const std::int32_t travel = editor->sliderFor(kPreQuantization)->getTravel();
+    for (std::int32_t step = 1; step <= 2 * travel; ++step)
+    {
+        at += 20;
+        input.cursorAt(at, x, top + (step <= travel ? step : 2 * travel - step));
+    }
+    input.keyAt(at + 20, platform::InputKey::LeftButton, false);
+    host.clearRequests();
+
+    const long before = AllocationProbe::allocationCount();
+    window->press(platform::PressButton::Left, x, top);
+    const long allocations = AllocationProbe::allocationCount() - before;
+    input.setKeyDown(platform::InputKey::LeftButton, false);
+
+    EXPECT_EQ(allocations, 0);
+    const auto edits = editRequests();
+    ASSERT_GT(edits.size(), static_cast<std::size_t>(travel)) << "the drag moved the slider on most passes";
+    EXPECT_EQ(edits.back().opcode, audioMasterEndEdit);
+    EXPECT_FLOAT_EQ(getParameter(kPreQuantization), 1.0f);
 }
 
 TEST_F(CrusherEditorTest, SwitchAndButtonsTellTheHost)

@@ -474,6 +474,44 @@ TEST(DrawingPixels, CopyToAndCopyFromMoveBlocksBetweenSurfaces)
                       }));
 }
 
+// A block moved within one surface onto a place that overlaps it arrives whole, as if it
+// had been read out before any of it was written, in whichever direction it moves.
+TEST(DrawingPixels, CopyWithinOneSurfaceOntoAnOverlappingPlaceMovesTheWholeBlock)
+{
+    struct Shift
+    {
+        const char* label;
+        std::int32_t dx;
+        std::int32_t dy;
+    };
+    const Shift shifts[] = {{"right", 3, 0},      {"left", -3, 0},      {"down", 0, 4},
+                            {"up", 0, -4},        {"down right", 2, 5}, {"up left", -5, -2},
+                            {"down left", -1, 1}, {"up right", 4, -1}};
+    const GuiRect block(8, 8, 20, 22); // 12 x 14 pixels from (8, 8)
+    for (const Shift& shift : shifts)
+    {
+        SCOPED_TRACE(shift.label);
+        Canvas canvas(30, 30, kBackground);
+        for (int y = 0; y < 30; ++y)
+        {
+            for (int x = 0; x < 30; ++x)
+            {
+                canvas.ctx().drawPoint(GuiPoint(x, y), patternPixel(x, y));
+            }
+        }
+        canvas.ctx().copyFrom(&canvas.ctx(), block, GuiPoint(block.left + shift.dx, block.top + shift.dy));
+        EXPECT_EQ("", canvas.differences(
+                          [&](int x, int y)
+                          {
+                              const int fromX = x - shift.dx;
+                              const int fromY = y - shift.dy;
+                              const bool isMoved = fromX >= block.left && fromX < block.right &&
+                                                   fromY >= block.top && fromY < block.bottom;
+                              return isMoved ? patternPixel(fromX, fromY) : patternPixel(x, y);
+                          }));
+    }
+}
+
 TEST(DrawingPixels, GetPointAnswersAColourWithAZeroFourthByte)
 {
     Canvas canvas(4, 4, kBackground);

@@ -4,6 +4,9 @@
 #include "tests/support/Canvas.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -91,6 +94,98 @@ TEST(Text, OpaqueTextPaintsItsCellInTheFillColourAndTransparentTextDoesNot)
         // Either way the next text goes on a transparent background.
         canvas.ctx().drawString("I", GuiRect(0, 0, 30, 30), false, kAlignLeft);
         EXPECT_EQ(kBackground, canvas.at(25, 2));
+    }
+}
+
+struct FontCase
+{
+    std::string label;
+    std::int32_t fontId;
+    std::int32_t size;
+    std::int32_t style;
+};
+
+// Fonts that differ in size alone (more of them than a surface might keep faces for), in
+// weight, slant, underline or family.
+std::vector<FontCase> fontCases()
+{
+    std::vector<FontCase> cases = {{"bold", kFontBold, 12, 0},
+                                   {"italic", kFontNormal, 12, kStyleItalic},
+                                   {"underlined", kFontNormal, 12, kStyleUnderline},
+                                   {"symbol", kFontSymbol, 12, 0}};
+    for (std::int32_t size = 8; size <= 20; ++size)
+    {
+        cases.push_back({"normal " + std::to_string(size), kFontNormal, size, 0});
+    }
+    return cases;
+}
+
+constexpr int kSampleWidth = 90;
+constexpr int kSampleHeight = 28;
+
+// A sample line in the case's font, drawn afresh over the whole canvas.
+std::vector<GuiColor> sample(Canvas& canvas, const FontCase& c)
+{
+    canvas.ctx().setFillColor(kBackground);
+    canvas.ctx().fillRect(GuiRect(-1, -1, kSampleWidth, kSampleHeight));
+    canvas.ctx().setFont(c.fontId, c.size, c.style);
+    canvas.ctx().setFontColor(kInk);
+    canvas.ctx().drawString("Wg8\xE9", GuiRect(0, 0, kSampleWidth, kSampleHeight), false, kAlignLeft);
+    std::vector<GuiColor> pixels;
+    for (int y = 0; y < kSampleHeight; ++y)
+    {
+        for (int x = 0; x < kSampleWidth; ++x)
+        {
+            pixels.push_back(canvas.at(x, y));
+        }
+    }
+    return pixels;
+}
+
+// Faces and their rendered glyphs may be kept from one drawing to the next: no font may get
+// another's, whatever was drawn before it, beside it on another surface or on the same one.
+TEST(Text, AFontDrawsTheSameWhateverFontsAreUsedBeforeOrBesideIt)
+{
+    const std::vector<FontCase> cases = fontCases();
+    // Each on a canvas of its own that goes before the next is made.
+    std::vector<std::vector<GuiColor>> alone;
+    for (const FontCase& c : cases)
+    {
+        Canvas canvas(kSampleWidth, kSampleHeight, kBackground);
+        alone.push_back(sample(canvas, c));
+    }
+    // Pictures that differ, so that a font drawn with another's face or glyphs shows. The
+    // symbol family is left out here: a system without a symbol face draws it with the text
+    // face.
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        for (std::size_t j = i + 1; j < cases.size(); ++j)
+        {
+            if (cases[i].fontId != kFontSymbol && cases[j].fontId != kFontSymbol)
+            {
+                EXPECT_FALSE(alone[i] == alone[j]) << cases[i].label << " draws like " << cases[j].label;
+            }
+        }
+    }
+
+    // Every font alive at once, each on its own surface, drawn in the opposite order.
+    std::vector<std::unique_ptr<Canvas>> beside;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        beside.push_back(std::make_unique<Canvas>(kSampleWidth, kSampleHeight, kBackground));
+        beside.back()->ctx().setFont(cases[i].fontId, cases[i].size, cases[i].style);
+    }
+    for (std::size_t i = cases.size(); i-- > 0;)
+    {
+        EXPECT_TRUE(alone[i] == sample(*beside[i], cases[i])) << cases[i].label << " beside the others";
+    }
+
+    // One surface changing its font between drawings, back and forth.
+    Canvas changing(kSampleWidth, kSampleHeight, kBackground);
+    for (std::size_t step = 0; step < 2 * cases.size(); ++step)
+    {
+        const std::size_t i = step % 2 == 0 ? step / 2 : cases.size() - 1 - step / 2;
+        EXPECT_TRUE(alone[i] == sample(changing, cases[i])) << cases[i].label << " at step " << step;
     }
 }
 

@@ -8,8 +8,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -102,6 +105,76 @@ TEST(Snapshot, BadArgumentsWriteNothing)
     EXPECT_EQ(runTool({"snapshot", out, "--plugin", "other.so"}).exitCode, 2);
     EXPECT_EQ(runTool({"snapshot", folder.path("missing/editor.png")}).exitCode, 7);
     EXPECT_TRUE(folder.entries().empty());
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The picture goes where render's sound would: an earlier picture (or an empty file) is
+// replaced whole and keeps its permissions, a link's target is written, and anything else at
+// the name, or any file under --no-clobber, is left as it was.
+TEST(Snapshot, WritesItsOutputTheWayRenderDoes)
+{
+    ScratchFolder folder;
+    const std::string earlier = folder.path("earlier.png");
+    ASSERT_EQ(runTool({"snapshot", earlier, "--set", "cutoff=0"}).exitCode, 0);
+    ASSERT_EQ(chmod(earlier.c_str(), 0640), 0);
+    writeText(folder.path("empty.png"), "");
+    std::filesystem::create_directory(folder.path("pictures"));
+    std::filesystem::copy_file(earlier, folder.path("pictures/shot.png"));
+    ASSERT_EQ(symlink("pictures/shot.png", folder.path("latest.png").c_str()), 0);
+    const std::vector<unsigned char> fresh = drawInProcess({}).rgb;
+
+    for (const char* name : {"earlier.png", "empty.png", "latest.png"})
+    {
+        SCOPED_TRACE(name);
+        const ToolRun run = runTool({"snapshot", folder.path(name)});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(readPng(folder.path(name)).rgb == fresh);
+    }
+    EXPECT_EQ(std::filesystem::status(earlier).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path("latest.png")));
+
+    writeText(folder.path("notes.png"), "not a picture");
+    ToolRun run = runTool({"snapshot", folder.path("notes.png")});
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_NE(run.err.find("a file that is not a PNG picture is in the way"), std::string::npos) << run.err;
+    EXPECT_EQ(fileBytes(folder.path("notes.png")), "not a picture");
+
+    const std::string before = fileBytes(folder.path("pictures/shot.png"));
+    run = runTool({"snapshot", "--no-clobber", folder.path("pictures/shot.png"), "--set", "cutoff=0"});
+    EXPECT_EQ(run.exitCode, 7) << run.err;
+    EXPECT_TRUE(fileBytes(folder.path("pictures/shot.png")) == before);
+    EXPECT_EQ(runTool({"snapshot", "-n", folder.path("new.png")}).exitCode, 0);
+
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"earlier.png", "empty.png", "latest.png", "new.png",
+                                                          "notes.png", "pictures"}));
+}
+
+// A picture that cannot be written in full leaves the earlier one as it was and no partial
+// file; "-" writes the picture to standard output and the report to stderr.
+TEST(Snapshot, FailedWriteKeepsTheEarlierPictureAndDashIsStandardOutput)
+{
+    ScratchFolder folder;
+    const std::string out = folder.path("editor.png");
+    ASSERT_EQ(runTool({"snapshot", out, "--set", "cutoff=0"}).exitCode, 0);
+    const std::string before = fileBytes(out);
+    const ToolRun cut = runTool({"snapshot", out}, 2000); // a disk that fills after 2000 bytes
+    EXPECT_EQ(cut.exitCode, 7) << cut.err;
+    EXPECT_TRUE(fileBytes(out) == before);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"editor.png"}));
+
+    ToolCall call;
+    call.arguments = {"snapshot", "-"};
+    call.stdoutPath = folder.path("piped");
+    const ToolRun piped = runTool(call);
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_NE(piped.err.find("wrote standard output"), std::string::npos) << piped.err;
+    EXPECT_TRUE(readPng(folder.path("piped")).rgb == drawInProcess({}).rgb);
 }
 
 } // namespace

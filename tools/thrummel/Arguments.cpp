@@ -334,7 +334,7 @@ Usage:
   thrummel render [IN] OUT [OPTIONS]
   thrummel render -o FOLDER IN... [OPTIONS]
   thrummel params [--json] [--plugin P] [--program N] [--set NAME=VALUE]...
-  thrummel snapshot OUT.png [--set NAME=VALUE]...
+  thrummel snapshot OUT.png [--no-clobber] [--set NAME=VALUE]...
   thrummel --help | --version
 
 Commands:
@@ -350,7 +350,8 @@ Commands:
   params   Print the plug-in's identity and its parameter table.
   snapshot Draw the editor of the Thrummelgrinder built with thrummel (not --plugin's),
            with the --set parameters, in a window in memory and write it to OUT.png as
-           a 500 x 350 RGB PNG.
+           a 500 x 350 RGB PNG. OUT.png is written as render writes OUT ("-" is
+           standard output), and replaces only a PNG picture or an empty file.
 
 Options:
   --plugin P         The VST 2 library to load: a path, or a name looked up (with or

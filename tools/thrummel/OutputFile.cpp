@@ -32,22 +32,32 @@ FileIdentity identityOf(const struct stat& status)
     return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-// Whether the file starts like audio; an empty file counts as nothing to lose.
-bool holdsAudioOrNothing(const std::string& path)
+// Whether the file starts like the output's kind; an empty file counts as nothing to lose.
+bool holdsKindOrNothing(const std::string& path, const OutputKind& kind)
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
     {
         return true; // unreadable: nothing to judge it by; writing it will say
     }
-    char start[4] = {};
+    char start[8] = {};
     const ssize_t got = pread(descriptor, start, sizeof(start), 0);
     close(descriptor);
-    return got <= 0 || startsLikeSupportedContainer(std::string(start, static_cast<std::size_t>(got)));
+    return got <= 0 || kind.startsLikeIt(std::string(start, static_cast<std::size_t>(got)));
+}
+
+bool startsLikePng(const std::string& start)
+{
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    return start.compare(0, std::string::npos, kSignature, sizeof kSignature - 1) == 0;
 }
 } // namespace
 
-OutputFile::OutputFile(const std::string& path, bool newIsNoClobber, std::optional<FileIdentity> input)
+const OutputKind kAudioOutput{"audio", "audio files", startsLikeSupportedContainer};
+const OutputKind kPictureOutput{"a PNG picture", "PNG pictures", startsLikePng};
+
+OutputFile::OutputFile(const std::string& path, bool newIsNoClobber, std::optional<FileIdentity> input,
+                       const OutputKind& kind)
     : shownName(path)
     , typePath(path)
     , finalPath(path)
@@ -106,10 +116,10 @@ OutputFile::OutputFile(const std::string& path, bool newIsNoClobber, std::option
         {
             fail("it is neither a regular file, a device nor a pipe");
         }
-        if (!holdsAudioOrNothing(finalPath))
+        if (!holdsKindOrNothing(finalPath, kind))
         {
-            fail("a file that is not audio is in the way; thrummel replaces only audio files "
-                 "(remove it or choose another name)");
+            fail(std::string("a file that is not ") + kind.name + " is in the way; thrummel replaces only " +
+                 kind.plural + " (remove it or choose another name)");
         }
         hasOtherLinks = status.st_nlink > 1;
         existingMode = status.st_mode & 07777;

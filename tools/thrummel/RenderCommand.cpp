@@ -216,7 +216,7 @@ int renderOne(const Options& options, const std::string& pluginPath, const std::
                                               std::to_string(static_cast<long>(source.sampleRate())) +
                                               " Hz; thrummel does not resample");
     }
-    OutputFile output(outputPath, options.isNoClobber, source.identity());
+    OutputFile output(outputPath, options.isNoClobber, source.identity(), kAudioOutput);
     SoundFormat format;
     format.container = chooseContainer(output, options, source.container());
     format.encoding = resolveEncoding(format.container, options.encoding, source.encoding());
