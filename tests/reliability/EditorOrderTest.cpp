@@ -94,6 +94,7 @@ protected:
     }
     // The count a kind with windows must show; the null kind shows -1 whatever happens.
     int windows(int count) const { return GetParam() == ParentKindId::Null ? -1 : count; }
+    void runSeveralEditors(int count);
     Figures figures(bool isResidentCompared = false)
     {
         Figures taken = processFigures(isResidentCompared);
@@ -286,58 +287,64 @@ TEST_P(EditorOrder, InstanceClosedWithTheEditorOpen)
 
 // Several instances with their editors open at once, each in a host window of its own,
 // closed in an order of their own: each editor keeps its window until it is closed itself.
+void EditorOrder::runSeveralEditors(int count)
+{
+    std::vector<std::unique_ptr<PluginInstance>> instances;
+    std::vector<void*> parents;
+    for (int i = 0; i < count; ++i)
+    {
+        instances.push_back(newInstance());
+        parents.push_back(kind->makeParent());
+        open(*instances[i], parents[i]);
+    }
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            instances[i]->get()->setParameter(instances[i]->get(), kCutoff, 0.1f * static_cast<float>(i));
+            idle(*instances[i]);
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_EQ(childrenOf(parents[i]), windows(1)) << "editor " << i;
+    }
+    // The odd ones first, then the even ones, the others idling in between.
+    std::vector<bool> isOpen(count, true);
+    for (const int first : {1, 0})
+    {
+        for (int i = first; i < count; i += 2)
+        {
+            close(*instances[i]);
+            isOpen[i] = false;
+            for (int other = 0; other < count; ++other)
+            {
+                if (isOpen[other])
+                {
+                    idle(*instances[other]);
+                }
+                EXPECT_EQ(childrenOf(parents[other]), windows(isOpen[other] ? 1 : 0))
+                    << "editor " << other << " after closing " << i;
+            }
+        }
+    }
+    for (void* parent : parents)
+    {
+        kind->destroyParent(parent);
+    }
+}
+
 TEST_P(EditorOrder, SeveralEditorsOpenAtOnce)
 {
     for (const int count : {2, 8})
     {
         SCOPED_TRACE(std::to_string(count) + " editors");
+        // The drawing code keeps a bounded store of freed blocks for the next objects of their
+        // kind: a first round fills it as far as this many editors need, and a second round
+        // must then leave everything as it found it.
+        runSeveralEditors(count);
         const Figures before = figures();
-        {
-            std::vector<std::unique_ptr<PluginInstance>> instances;
-            std::vector<void*> parents;
-            for (int i = 0; i < count; ++i)
-            {
-                instances.push_back(newInstance());
-                parents.push_back(kind->makeParent());
-                open(*instances[i], parents[i]);
-            }
-            for (int round = 0; round < 3; ++round)
-            {
-                for (int i = 0; i < count; ++i)
-                {
-                    instances[i]->get()->setParameter(instances[i]->get(), kCutoff,
-                                                      0.1f * static_cast<float>(i));
-                    idle(*instances[i]);
-                }
-            }
-            for (int i = 0; i < count; ++i)
-            {
-                EXPECT_EQ(childrenOf(parents[i]), windows(1)) << "editor " << i;
-            }
-            // The odd ones first, then the even ones, the others idling in between.
-            std::vector<bool> isOpen(count, true);
-            for (const int first : {1, 0})
-            {
-                for (int i = first; i < count; i += 2)
-                {
-                    close(*instances[i]);
-                    isOpen[i] = false;
-                    for (int other = 0; other < count; ++other)
-                    {
-                        if (isOpen[other])
-                        {
-                            idle(*instances[other]);
-                        }
-                        EXPECT_EQ(childrenOf(parents[other]), windows(isOpen[other] ? 1 : 0))
-                            << "editor " << other << " after closing " << i;
-                    }
-                }
-            }
-            for (void* parent : parents)
-            {
-                kind->destroyParent(parent);
-            }
-        }
+        runSeveralEditors(count);
         expectFlat(before, figures());
     }
 }
