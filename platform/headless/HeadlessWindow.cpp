@@ -51,6 +51,19 @@ std::unique_ptr<NativeWindow> HeadlessWindowSystem::createWindow(SystemWindow pa
     return std::make_unique<HeadlessWindow>(*this, parent, width, height, listener, windows.empty());
 }
 
+std::vector<HeadlessWindow*> HeadlessWindowSystem::windowsIn(SystemWindow parent) const
+{
+    std::vector<HeadlessWindow*> inside;
+    for (HeadlessWindow* window : windows)
+    {
+        if (window->getParent().id == parent.id)
+        {
+            inside.push_back(window);
+        }
+    }
+    return inside;
+}
+
 std::unique_ptr<FrameSession> HeadlessWindowSystem::openFrameSession()
 {
     return std::make_unique<HeadlessFrameSession>(*this);
@@ -111,6 +124,7 @@ void HeadlessWindow::paint(const WindowRect& damaged)
     Surface* surface = beginDrawing();
     if (surface != nullptr)
     {
+        ++paints;
         listener.windowPaint(*surface, damaged);
         endDrawing();
     }

@@ -44,6 +44,8 @@ public:
     void setScreenOrigin(std::int32_t x, std::int32_t y);
     // acquireSurface calls so far (paints draw on a surface of their own and do not count).
     int surfaceAcquisitions() const { return acquisitions; }
+    // Paints that reached the listener, run now or dispatched from the queue.
+    int paintCount() const { return paints; }
     int dispatchCalls() const { return dispatches; }
     bool isDropEnabled() const { return dropsEnabled; }
     bool isDestroyed() const { return destroyed; }
@@ -88,6 +90,7 @@ private:
     bool isFirst;
     WindowPixels picture;
     int acquisitions = 0;
+    int paints = 0;
     int dispatches = 0;
     std::int32_t originX = 0;
     std::int32_t originY = 0;
@@ -112,6 +115,8 @@ public:
     // The most recently created window that still exists; null when there is none.
     HeadlessWindow* newestWindow() const { return windows.empty() ? nullptr : windows.back(); }
     int openWindows() const { return static_cast<int>(windows.size()); }
+    // The windows that still exist inside parent, in creation order.
+    std::vector<HeadlessWindow*> windowsIn(SystemWindow parent) const;
     int openSessions() const { return sessions; }
     int openEditorSessions() const { return editorSessions; }
 

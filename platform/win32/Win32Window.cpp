@@ -431,6 +431,35 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return owner->handle(window, message, wParam, lParam);
 }
 
+// One OLE initialisation of the calling thread, given back when the object goes: but only
+// when it was taken, and only on the thread that took it. A thread that the host put in the
+// multithreaded apartment refuses it, and a host often makes an instance on one of its threads
+// and ends it on another; uninitialising in either case would undo one of the host's own
+// initialisations of that thread, and with it the host's drag and drop and clipboard. An
+// initialisation left on another thread ends with that thread.
+class OleHold
+{
+public:
+    OleHold()
+        : thread(GetCurrentThreadId())
+        , isHeld(SUCCEEDED(OleInitialize(nullptr)))
+    {
+    }
+    ~OleHold()
+    {
+        if (isHeld && GetCurrentThreadId() == thread)
+        {
+            OleUninitialize();
+        }
+    }
+    OleHold(const OleHold&) = delete;
+    OleHold& operator=(const OleHold&) = delete;
+
+private:
+    DWORD thread;
+    bool isHeld;
+};
+
 // Every frame, window or not, initialises OLE on its thread (drops need it) and loads the
 // optional drawing library for itself; the library stays loaded while any frame holds it.
 class Win32FrameSession : public FrameSession
@@ -438,14 +467,12 @@ class Win32FrameSession : public FrameSession
 public:
     Win32FrameSession()
     {
-        OleInitialize(nullptr);
         drawingLibrary = LoadLibraryA("msimg32.dll");
         blits = optionalBlitsFrom(drawingLibrary);
         ++gOpenSessions;
     }
     ~Win32FrameSession() override
     {
-        OleUninitialize();
         // With the last frame the library may go: drawing after that must not call into it.
         if (--gOpenSessions == 0)
         {
@@ -460,6 +487,7 @@ public:
 
 private:
     static int gOpenSessions;
+    OleHold ole;
     HMODULE drawingLibrary = nullptr;
     OptionalBlits blits{};
 };
@@ -469,9 +497,8 @@ int Win32FrameSession::gOpenSessions = 0;
 // An editor initialises OLE on its thread for its whole life, independently of its frames.
 class Win32EditorSession : public EditorSession
 {
-public:
-    Win32EditorSession() { OleInitialize(nullptr); }
-    ~Win32EditorSession() override { OleUninitialize(); }
+private:
+    OleHold ole;
 };
 
 class Win32WindowSystem : public WindowSystem

@@ -7,6 +7,7 @@
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/ScriptedInput.h"
 #include "tests/editor/EditorRig.h"
+#include "tests/support/Win32TestHost.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -17,16 +18,6 @@ namespace
 {
 
 const char kHostClass[] = "ThrummelEditorTestHost";
-
-void pumpMessages()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
 
 class Win32Editor : public ::testing::Test
 {
@@ -57,7 +48,7 @@ protected:
         {
             DestroyWindow(host);
         }
-        pumpMessages();
+        pumpThreadMessages();
         platform::setInput(nullptr);
     }
 
@@ -66,7 +57,7 @@ protected:
         EXPECT_EQ(instance->dispatch(effEditOpen, 0, 0, host), 1);
         HWND child = GetWindow(host, GW_CHILD);
         UpdateWindow(child);
-        pumpMessages();
+        pumpThreadMessages();
         return child;
     }
 

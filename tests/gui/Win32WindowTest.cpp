@@ -54,16 +54,12 @@ public:
 
 std::string expectedClassName()
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "Plugin%08x",
-                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr))));
-    return name;
+    return frameClassName(GetModuleHandleA(nullptr));
 }
 
 bool isClassRegistered()
 {
-    WNDCLASSA info{};
-    return GetClassInfoA(GetModuleHandleA(nullptr), expectedClassName().c_str(), &info) != 0;
+    return isFrameClassRegistered(GetModuleHandleA(nullptr));
 }
 
 class Win32Window : public ::testing::Test

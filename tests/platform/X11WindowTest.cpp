@@ -7,13 +7,13 @@
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "tests/support/FrameRig.h"
+#include "tests/support/ProcessResources.h"
 #include "tests/support/TestBitmaps.h"
+#include "tests/support/X11TestHost.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <dirent.h>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -101,48 +101,6 @@ public:
 
 private:
     GuiColor fill;
-};
-
-// A host's top-level window, on the host's own connection.
-struct HostWindow
-{
-    HostWindow(Display* newDisplay, int x, int y, int width, int height)
-        : display(newDisplay)
-    {
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height), 0, BlackPixel(display, 0),
-                                     WhitePixel(display, 0));
-        XMapWindow(display, window);
-        XSync(display, False);
-    }
-    ~HostWindow() { destroy(); }
-    void destroy()
-    {
-        if (window != 0)
-        {
-            XDestroyWindow(display, window);
-            XSync(display, False);
-            window = 0;
-        }
-    }
-    std::vector<Window> children() const
-    {
-        Window root = 0;
-        Window parent = 0;
-        Window* list = nullptr;
-        unsigned count = 0;
-        std::vector<Window> found;
-        if (XQueryTree(display, window, &root, &parent, &list, &count) != 0 && list != nullptr)
-        {
-            found.assign(list, list + count);
-            XFree(list);
-        }
-        return found;
-    }
-    platform::SystemWindow id() const { return {static_cast<std::uintptr_t>(window)}; }
-
-    Display* display;
-    Window window = 0;
 };
 
 // A frame as an editor makes it: the host's idle call and the idle pump of a tracking loop
@@ -241,29 +199,6 @@ std::string text(const GuiPoint& p)
     return std::to_string(p.h) + "," + std::to_string(p.v);
 }
 
-int countOpenFds()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd"))
-    {
-        while (readdir(dir) != nullptr)
-        {
-            ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
-
-long residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
 // Colour of a server pixel of the default visual, in the ColorRef layout.
 std::uint32_t toColorRef(XImage* image, int x, int y)
 {
@@ -278,20 +213,6 @@ std::uint32_t toColorRef(XImage* image, int x, int y)
         return static_cast<std::uint32_t>((pixel & mask) >> shift);
     };
     return channel(image->red_mask) | channel(image->green_mask) << 8 | channel(image->blue_mask) << 16;
-}
-
-// Waits out a reset of the server left by an earlier program, for up to two seconds.
-Display* openDisplay()
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        if (Display* display = XOpenDisplay(nullptr))
-        {
-            return display;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return nullptr;
 }
 
 class X11Frame : public ::testing::Test

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <windows.h>
 
@@ -12,8 +15,8 @@ inline bool hasDisplay()
     return display != nullptr && *display != '\0';
 }
 
-// A visible top-level window of a plain class that the first call registers.
-inline HWND createTestHostWindow(DWORD style, int x, int y, int width, int height)
+// The plain class of the test hosts' windows, registered by the first call.
+inline const char* testHostClass()
 {
     static const char* const className = []
     {
@@ -24,6 +27,39 @@ inline HWND createTestHostWindow(DWORD style, int x, int y, int width, int heigh
         RegisterClassA(&hostClass);
         return hostClass.lpszClassName;
     }();
-    return CreateWindowExA(0, className, "Host", style | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+    return className;
+}
+
+// A visible top-level window of the test hosts' class.
+inline HWND createTestHostWindow(DWORD style, int x, int y, int width, int height)
+{
+    return CreateWindowExA(0, testHostClass(), "Host", style | WS_VISIBLE, x, y, width, height, nullptr,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+// Hands every message waiting for this thread to its window, as a host's message loop does.
+inline void pumpThreadMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// The name of the editor windows' class for the frames of a module: "Plugin" and the module
+// handle as eight lower-case hexadecimal digits.
+inline std::string frameClassName(HMODULE module)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Plugin%08x",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(module)));
+    return name;
+}
+
+inline bool isFrameClassRegistered(HMODULE module)
+{
+    WNDCLASSA info{};
+    return GetClassInfoA(module, frameClassName(module).c_str(), &info) != 0;
 }
