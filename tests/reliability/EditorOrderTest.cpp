@@ -356,14 +356,21 @@ TEST_P(EditorOrder, SeveralEditorsOpenAtOnce)
 TEST_P(EditorOrder, EditorOpenedOnAnotherThreadThanTheInstance)
 {
     auto instance = newInstance();
-    const Figures before = figures();
-    Session elsewhere{-2, -2};
-    onFreshThread([&] { elsewhere = sessionInNewWindow(*instance); });
-    expectWholeSession(elsewhere);
+    const auto sessionsOnBothThreads = [&]
     {
+        Session elsewhere{-2, -2};
+        onFreshThread([&] { elsewhere = sessionInNewWindow(*instance); });
+        expectWholeSession(elsewhere);
         SCOPED_TRACE("on the creating thread");
         expectWholeSession(sessionInNewWindow(*instance));
-    }
+    };
+    // What the runtime or the library makes once per process, for its first thread other
+    // than the main one or a first use, stays for good (under Wine, a run of this case alone
+    // showed nine blocks more, and one after the other cases): a first round pays for that,
+    // and a second round must leave everything as it found it.
+    sessionsOnBothThreads();
+    const Figures before = figures();
+    sessionsOnBothThreads();
     expectFlat(before, figures());
 }
 
