@@ -27,7 +27,8 @@ wine_server_dir_is_recorded() {
 # they differ.
 wine_prefix_is_booted() {
     local stamp
-    stamp=$(tr -d '\r\n' <"$WINEPREFIX/.update-timestamp" 2>/dev/null) || return 1
+    [ -f "$WINEPREFIX/.update-timestamp" ] || return 1
+    stamp=$(tr -d '\r\n' <"$WINEPREFIX/.update-timestamp") || return 1
     [ -f "$WINEPREFIX/system.reg" ] && [ "$stamp" = "$(stat -c %Y /usr/share/wine/wine.inf)" ]
 }
 
