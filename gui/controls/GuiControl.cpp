@@ -5,11 +5,24 @@
 #include "gui/controls/ControlListener.h"
 #include "platform/Input.h"
 
+#include <algorithm>
+
 namespace
 {
 // Shorter system settings make a double click too hard to hit.
 constexpr std::int32_t kShortestDoubleClickMs = 250;
+// Exactly representable as a float, and far beyond any bitmap's size.
+constexpr float kFarOutside = 16777216.0f;
 } // namespace
+
+std::int32_t GuiControl::truncateHeld(float x)
+{
+    if (x != x)
+    {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::min(std::max(x, -kFarOutside), kFarOutside));
+}
 
 GuiControl::GuiControl(const GuiRect& newBounds, ControlListener* newListener, std::int32_t newTag,
                        GuiBitmap* newBackground)

@@ -71,6 +71,11 @@ protected:
     // The button state of a press that resets the control: the left button and Control alone.
     static constexpr MouseButtons kResetGesture = kMouseLeft | kModControl;
 
+    // Truncates toward zero as a conversion to an integer does, for any float a host may have
+    // stored: beyond +-2^24 every handle position and switch image already draws alike, so
+    // the result is held there, and NaN counts as 0. A plain conversion of such a value is
+    // undefined behaviour.
+    static std::int32_t truncateHeld(float x);
     // Tells the listener, if any, when the value differs from the one last drawn.
     void notifyIfChanged(DrawContext* context);
     // Draws part of a bitmap into r, with its transparent colour keyed out when the control

@@ -150,13 +150,9 @@ float Slider::drawnFraction() const
 
 GuiRect Slider::unlimitedHandleRect() const
 {
-    // The product is taken in floating point and truncated toward zero. A value far outside
-    // 0..1 (a host may store anything) is held to a range the conversion can take, and NaN
-    // counts as 0; beyond the travel every value draws alike.
-    constexpr float kFarOutside = 16777216.0f;
-    float product = static_cast<float>(travel) * drawnFraction();
-    product = product != product ? 0.0f : std::min(std::max(product, -kFarOutside), kFarOutside);
-    const auto along = static_cast<std::int32_t>(product);
+    // The product is taken in floating point and truncated toward zero; beyond the travel
+    // every value draws alike.
+    const std::int32_t along = truncateHeld(static_cast<float>(travel) * drawnFraction());
     if (isHorizontal())
     {
         const std::int32_t left = handleOffset.h + along;

@@ -4,11 +4,14 @@
 #include "gui/GuiBitmap.h"
 #include "gui/GuiFrame.h"
 
+#include <algorithm>
+
 namespace
 {
 // With fewer positions there is nothing to choose between, and k / (positions - 1) would
 // divide by zero.
 constexpr std::int32_t kFewestPositions = 2;
+constexpr std::int64_t kFarestImageTop = 1 << 24;
 } // namespace
 
 StepSwitch::StepSwitch(const GuiRect& newBounds, ControlListener* newListener, std::int32_t newTag,
@@ -27,8 +30,12 @@ void StepSwitch::draw(DrawContext* context)
 {
     if (background != nullptr)
     {
-        const auto shown = static_cast<std::int32_t>(static_cast<float>(positions - 1) * value + 0.5f);
-        drawPicture(context, background, bounds, GuiPoint(0, shown * imageHeight));
+        const std::int32_t shown = truncateHeld(static_cast<float>(positions - 1) * value + 0.5f);
+        // A value far outside 0..1 picks a place far outside the strip; it is held where
+        // every place outside the strip draws alike and the sum stays in 32 bits.
+        const std::int64_t top =
+            std::clamp<std::int64_t>(std::int64_t{shown} * imageHeight, -kFarestImageTop, kFarestImageTop);
+        drawPicture(context, background, bounds, GuiPoint(0, static_cast<std::int32_t>(top)));
     }
     setNeedsRedraw(false);
 }

@@ -26,7 +26,7 @@ void ToggleButton::onMouseDown(DrawContext* context, GuiPoint&)
     {
         return;
     }
-    value = static_cast<std::int32_t>(value) != 0 ? 0.0f : 1.0f;
+    value = truncateHeld(value) != 0 ? 0.0f : 1.0f;
     runIdle();
     if (listener != nullptr)
     {

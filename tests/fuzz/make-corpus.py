@@ -265,6 +265,19 @@ def dispatcher_seeds():
     editor += dispatch(edit[1], events=window_events(press=(0, 10, 10))) + dispatch(edit[0])
     seeds["editor-in-a-window"] = editor + dispatch(1)
 
+    # Every parameter stored as a value far outside 0..1 while the editor is open, then
+    # drawn, pressed and dragged: the switch, both buttons, a slider and a readout.
+    extremes = bytes([0]) + dispatch(edit[0])
+    for v in ("inf", "-inf", "nan", "max", "-max", "1e30", -1.5, 2.0):
+        for i in range(12):
+            extremes += set_parameter(i, v)
+        extremes += dispatch(edit[1], events=window_events(paint=(0, 0, 500, 350)))
+        for x, y in ((180, 235), (60, 227), (436, 227), (60, 176)):
+            extremes += dispatch(edit[1], events=window_events(press=(0, x, y)))
+        extremes += dispatch(edit[1], events=window_events(press=(0, 60, 120), held=[((60, 100), 5)]))
+        extremes += dispatch(OPCODES["effEditClose"]) + dispatch(edit[0])
+    seeds["editor-with-values-far-outside"] = extremes + dispatch(1)
+
     # Three instances one after the other, each closed in its own way.
     seeds["instances-in-turn"] = bytes([0]) + host_session() + dispatch(1) + host_session() + bytes([CLOSE]) + host_session()
     return seeds

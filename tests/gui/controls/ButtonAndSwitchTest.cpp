@@ -3,6 +3,8 @@
 #include "gui/controls/ToggleButton.h"
 #include "tests/gui/controls/ControlRig.h"
 
+#include <limits>
+
 namespace
 {
 
@@ -125,7 +127,12 @@ TEST_F(Toggle, EachPressFlipsByTheIntegerPartAndTellsTheListener)
                           {1.0f, kMouseLeft, 0.0f},
                           {0.5f, kMouseLeft, 1.0f}, // 0.5 truncates to 0
                           {1.5f, kMouseLeft, 0.0f},
-                          {0.0f, kMouseLeft | kModControl, 1.0f}}; // no reset gesture here
+                          {0.0f, kMouseLeft | kModControl, 1.0f}, // no reset gesture here
+                          // Whatever a host stored: beyond the integers counts as on, NaN as off.
+                          {std::numeric_limits<float>::infinity(), kMouseLeft, 0.0f},
+                          {-std::numeric_limits<float>::infinity(), kMouseLeft, 0.0f},
+                          {1e30f, kMouseLeft, 0.0f},
+                          {std::numeric_limits<float>::quiet_NaN(), kMouseLeft, 1.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.before);
