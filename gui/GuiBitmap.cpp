@@ -7,11 +7,15 @@
 std::atomic<platform::TransparentBlitFn> gTransparentBlt{nullptr};
 std::atomic<platform::AlphaBlendFn> gAlphaBlend{nullptr};
 
-void loadOptionalDrawingEntries()
+void setOptionalDrawingEntries(const platform::OptionalBlits& blits)
 {
-    const platform::OptionalBlits blits = platform::loadOptionalBlits();
     gTransparentBlt = blits.transparentBlit;
     gAlphaBlend = blits.alphaBlend;
+}
+
+void loadOptionalDrawingEntries()
+{
+    setOptionalDrawingEntries(platform::loadOptionalBlits());
 }
 
 namespace

@@ -69,4 +69,7 @@ private:
 // user-interface threads construct frames and draw at the same time.
 extern std::atomic<platform::TransparentBlitFn> gTransparentBlt;
 extern std::atomic<platform::AlphaBlendFn> gAlphaBlend;
+// Replaces both, each in one store.
+void setOptionalDrawingEntries(const platform::OptionalBlits& blits);
+// Sets both from the drawing library's own lookup, without a frame.
 void loadOptionalDrawingEntries();

@@ -28,10 +28,7 @@ GuiFrame::GuiFrame(const GuiRect& newBounds, platform::SystemWindow newParentWin
     // whole process, so the newest frame's load is the one in use. Each entry is replaced in
     // one store: another user-interface thread may be drawing with it meanwhile.
     session = platform::currentWindowSystem().openFrameSession();
-    const platform::OptionalBlits blits =
-        session != nullptr ? session->optionalBlits() : platform::OptionalBlits{};
-    gAlphaBlend = blits.alphaBlend;
-    gTransparentBlt = blits.transparentBlit;
+    setOptionalDrawingEntries(session != nullptr ? session->optionalBlits() : platform::OptionalBlits{});
     createWindow(parentWindow);
 }
 
