@@ -11,7 +11,7 @@ namespace
 // With fewer positions there is nothing to choose between, and k / (positions - 1) would
 // divide by zero.
 constexpr std::int32_t kFewestPositions = 2;
-constexpr std::int64_t kFarestImageTop = 1 << 24;
+constexpr std::int64_t kFarthestImageTop = 1 << 24;
 } // namespace
 
 StepSwitch::StepSwitch(const GuiRect& newBounds, ControlListener* newListener, std::int32_t newTag,
@@ -33,8 +33,8 @@ void StepSwitch::draw(DrawContext* context)
         const std::int32_t shown = truncateHeld(static_cast<float>(positions - 1) * value + 0.5f);
         // A value far outside 0..1 picks a place far outside the strip; it is held where
         // every place outside the strip draws alike and the sum stays in 32 bits.
-        const std::int64_t top =
-            std::clamp<std::int64_t>(std::int64_t{shown} * imageHeight, -kFarestImageTop, kFarestImageTop);
+        const std::int64_t top = std::clamp<std::int64_t>(std::int64_t{shown} * imageHeight,
+                                                          -kFarthestImageTop, kFarthestImageTop);
         drawPicture(context, background, bounds, GuiPoint(0, static_cast<std::int32_t>(top)));
     }
     setNeedsRedraw(false);
