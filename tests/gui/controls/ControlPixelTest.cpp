@@ -158,55 +158,61 @@ TEST_F(ControlPixels, SwitchShowsTheImageOfTheRoundedPosition)
 TEST_F(ControlPixels, ValuesFarOutsideTheRangeDrawLikeValuesJustOutsideIt)
 {
     // A host may store any float in a parameter, and the editor shows it as it is.
-    GuiBitmap* strip = paintedBitmap(80, 120, [](int x, int y) { return trackPixel(x, y); });
+    GuiBitmap* strip = paintedBitmap(80, 120, trackPixel);
     GuiBitmap* track = paintedBitmap(40, 90, trackPixel);
     GuiBitmap* handle = paintedBitmap(30, 12, [](int, int) { return kHandle; });
-    GuiControl* controls[] = {
-        add(new StepSwitch(GuiRect(60, 40, 140, 70), &listener, 11, 4, 30, 4, strip, GuiPoint(0, 0))),
-        add(new VerticalSlider(GuiRect(20, 90, 52, 163), &listener, 1, 90, 151, handle, track, GuiPoint(5, 7),
-                               kSliderMinAtBottom))};
+    auto* stepSwitch =
+        add(new StepSwitch(GuiRect(60, 40, 140, 70), &listener, 11, 4, 30, 4, strip, GuiPoint(0, 0)));
+    auto* slider = add(new VerticalSlider(GuiRect(20, 90, 52, 163), &listener, 1, 90, 151, handle, track,
+                                          GuiPoint(5, 7), kSliderMinAtBottom));
     strip->release();
     track->release();
     handle->release();
 
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    // NaN takes the place of 0 in the product: the switch's first image, and the slider's
-    // handle at the top, where 1 puts it.
-    const std::pair<float, float> switchCases[] = {
-        {inf, 5.0f}, {-inf, -5.0f}, {1e30f, 5.0f}, {-std::numeric_limits<float>::max(), -5.0f}, {nan, -0.1f}};
-    const std::pair<float, float> sliderCases[] = {{inf, 1.5f}, {-1e30f, -0.5f}, {nan, 1.0f}};
-    const std::pair<GuiControl*, std::vector<std::pair<float, float>>> rounds[] = {
-        {controls[0], {std::begin(switchCases), std::end(switchCases)}},
-        {controls[1], {std::begin(sliderCases), std::end(sliderCases)}}};
-    for (const auto& round : rounds)
+    // The control's pixels with the value drawn over the picture of 1/3, so that a place
+    // outside the strip, which draws nothing, leaves the same picture each time.
+    const auto drawnOverAThird = [&](GuiControl* control, float value)
     {
-        GuiControl* control = round.first;
+        control->setValue(1.0f / 3);
+        show(control);
+        control->setValue(value);
+        show(control);
         GuiRect r;
         control->getBounds(r);
-        for (const auto& c : round.second)
+        std::vector<GuiColor> drawn;
+        for (int y = r.top; y < r.bottom; ++y)
         {
-            SCOPED_TRACE(std::to_string(c.first) + " like " + std::to_string(c.second));
-            // Each drawn over the same picture, since a place outside the strip draws nothing.
-            control->setValue(1.0f / 3);
-            show(control);
-            control->setValue(c.second);
-            show(control);
-            std::vector<GuiColor> near;
-            for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
             {
-                for (int x = r.left; x < r.right; ++x)
-                {
-                    near.push_back(pixel(x, y));
-                }
+                drawn.push_back(pixel(x, y));
             }
-            control->setValue(1.0f / 3);
-            show(control);
-            control->setValue(c.first);
-            show(control);
-            EXPECT_EQ("", differences(r, [&](int x, int y)
-                                      { return near[(y - r.top) * (r.right - r.left) + (x - r.left)]; }));
         }
+        return drawn;
+    };
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        GuiControl* control;
+        float far;
+        float near;
+    };
+    // NaN takes the place of 0 in the product: the switch's first image, and the slider's
+    // handle at the top, where 1 puts it.
+    const Case cases[] = {{stepSwitch, inf, 5.0f},   {stepSwitch, -inf, -5.0f},
+                          {stepSwitch, 1e30f, 5.0f}, {stepSwitch, -std::numeric_limits<float>::max(), -5.0f},
+                          {stepSwitch, nan, -0.1f},  {slider, inf, 1.5f},
+                          {slider, -1e30f, -0.5f},   {slider, nan, 1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.far) + " like " + std::to_string(c.near));
+        const std::vector<GuiColor> near = drawnOverAThird(c.control, c.near);
+        drawnOverAThird(c.control, c.far);
+        GuiRect r;
+        c.control->getBounds(r);
+        EXPECT_EQ("", differences(r, [&](int x, int y)
+                                  { return near[(y - r.top) * (r.right - r.left) + (x - r.left)]; }));
     }
 }
 
