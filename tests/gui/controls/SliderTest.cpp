@@ -365,8 +365,8 @@ TEST_F(SliderGesture, KeysGoToTheSliderDraggedLast)
 TEST_F(SliderGesture, NoControlAllocatesDuringADragPass)
 {
     // The passes compute, clamp, tell the listener, report to the host, read the mouse and
-    // run the idle pump; drawing is left out, since the surfaces make their own pens and
-    // buffers whoever draws.
+    // run the idle pump. Drawing is left out, so that this counts the controls alone; the
+    // editor's own drag test counts a drag with its drawing.
     listener.isRedrawingAtOnce = false;
     owner.isRedrawingOnIdle = false;
     const std::int32_t x = kLeft + 10;
